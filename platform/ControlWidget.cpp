@@ -1,0 +1,57 @@
+// Forwarding from Qt's widget events to the control.
+#include "platform/ControlWidget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/Controls.h"
+
+namespace platform {
+
+ControlWidget::ControlWidget(TControl* control) : FControl(control) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_NoSystemBackground, false);
+}
+
+void ControlWidget::paintEvent(QPaintEvent*) {
+  if (FControl == nullptr) return;
+  QPainter painter(this);
+  FControl->HandlePaint(painter);
+}
+
+void ControlWidget::mousePressEvent(QMouseEvent* event) {
+  if (FControl) FControl->HandleMousePress(*event, false);
+}
+
+void ControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (FControl) FControl->HandleMousePress(*event, true);
+}
+
+void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (FControl) FControl->HandleMouseRelease(*event);
+}
+
+void ControlWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (FControl) FControl->HandleMouseMove(*event);
+}
+
+void ControlWidget::hideEvent(QHideEvent* event) {
+  if (FControl) FControl->CancelMode();
+  QWidget::hideEvent(event);
+}
+
+void ControlWidget::changeEvent(QEvent* event) {
+  if (FControl && event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    FControl->CancelMode();
+  }
+  QWidget::changeEvent(event);
+}
+
+bool ControlWidget::event(QEvent* event) {
+  if (FControl && (event->type() == QEvent::UngrabMouse || event->type() == QEvent::WindowBlocked)) {
+    FControl->CancelMode();
+  }
+  return QWidget::event(event);
+}
+
+}  // namespace platform

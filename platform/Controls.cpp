@@ -1,0 +1,195 @@
+// Controls over QWidget, with the mouse rules controls rely on: a left press holds the grab,
+// a click is a left release inside the control, reported before the button-up, and a lost
+// grab ends a left drag at once.
+#include "platform/Controls.h"
+
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "platform/ControlWidget.h"
+#include "platform/Guard.h"
+
+namespace platform {
+namespace {
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::RightButton:
+      return mbRight;
+    case Qt::MiddleButton:
+      return mbMiddle;
+    default:
+      return mbLeft;
+  }
+}
+
+TShiftState ShiftOf(const QMouseEvent& e) {
+  TShiftState s = 0;
+  const auto mods = e.modifiers();
+  if (mods & Qt::ShiftModifier) s |= ssShift;
+  if (mods & Qt::AltModifier) s |= ssAlt;
+  if (mods & Qt::ControlModifier) s |= ssCtrl;
+  const auto buttons = e.buttons();
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+TPoint PosOf(const QMouseEvent& e) {
+  const QPoint p = e.position().toPoint();
+  return {p.x(), p.y()};
+}
+
+bool IsHandledButton(Qt::MouseButton b) {
+  return b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton;
+}
+
+}  // namespace
+
+TControl::TControl(TComponent* AOwner) : TControl(AOwner, new ControlWidget(this)) {}
+
+TControl::TControl(TComponent* AOwner, QWidget* widget) : TComponent(AOwner), FWidget(widget) {
+  FWidget->hide();
+}
+
+TControl::~TControl() {
+  if (auto* w = dynamic_cast<ControlWidget*>(FWidget.data())) w->Detach();
+  DestroyComponents();
+  SetParent(nullptr);
+  delete FWidget.data();
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == FParent) return;
+  if (FParent != nullptr) {
+    auto& list = FParent->FControls;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  FParent = parent;
+  if (FParent != nullptr) FParent->FControls.push_back(this);
+  if (FWidget) {
+    FWidget->setParent(FParent != nullptr ? FParent->Widget() : nullptr);
+    UpdateWidget();
+  }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+  UpdateWidget();
+}
+
+void TControl::SetVisible(bool v) {
+  if (v == FVisible) return;
+  FVisible = v;
+  UpdateWidget();
+}
+
+void TControl::UpdateWidget() {
+  if (!FWidget) return;
+  FWidget->setGeometry(FLeft, FTop, FWidth, FHeight);
+  const bool show = FVisible && FParent != nullptr;
+  if (FWidget->isHidden() == show) FWidget->setVisible(show);
+}
+
+void TControl::Invalidate() {
+  if (FWidget) FWidget->update();
+}
+
+void TControl::HandlePaint(QPainter& painter) {
+  Guarded(TReport::AfterPaint, [&] { PaintControl(painter); });
+}
+
+void TControl::HandleMousePress(QMouseEvent& event, bool doubleClick) {
+  if (!IsHandledButton(event.button())) return;
+  Guarded([&] {
+    const TMouseButton button = ButtonOf(event.button());
+    FLastPos = PosOf(event);
+    if (button == mbLeft) {
+      FLeftDown = true;
+      FLeftDouble = doubleClick;
+    }
+    MouseDown(button, ShiftOf(event) | (doubleClick ? TShiftState{ssDouble} : TShiftState{0}), FLastPos.X, FLastPos.Y);
+  });
+}
+
+void TControl::HandleMouseRelease(QMouseEvent& event) {
+  if (!IsHandledButton(event.button())) return;
+  Guarded([&] {
+    const TMouseButton button = ButtonOf(event.button());
+    const TPoint pos = PosOf(event);
+    FLastPos = pos;
+    const bool inside = pos.X >= 0 && pos.Y >= 0 && pos.X < FWidth && pos.Y < FHeight;
+    if (button == mbLeft) {
+      if (!FLeftDown) return;  // the drag already ended when the grab was lost
+      FLeftDown = false;
+      const bool click = inside && !FLeftDouble;
+      FLeftDouble = false;
+      if (click) {
+        // A click handler may free this control; then there is nobody left to tell.
+        const QPointer<QWidget> alive = FWidget;
+        Click();
+        if (!alive) return;
+      }
+      MouseUp(mbLeft, ShiftOf(event), pos.X, pos.Y);
+      return;
+    }
+    // Right and middle buttons are not captured: their release counts only over the control,
+    // unless a left drag holds the grab.
+    if (inside || FLeftDown) MouseUp(button, ShiftOf(event), pos.X, pos.Y);
+  });
+}
+
+void TControl::HandleMouseMove(QMouseEvent& event) {
+  Guarded([&] {
+    const TPoint pos = PosOf(event);
+    const auto buttons = event.buttons();
+    if (FLeftDown && !(buttons & Qt::LeftButton)) {
+      // The left button came up where we could not see it: the grab is gone.
+      CancelMode();
+    }
+    const bool inside = pos.X >= 0 && pos.Y >= 0 && pos.X < FWidth && pos.Y < FHeight;
+    if (!FLeftDown && !inside) return;  // only a left drag captures the pointer
+    FLastPos = pos;
+    MouseMove(ShiftOf(event), pos.X, pos.Y);
+  });
+}
+
+void TControl::CancelMode() {
+  if (!FLeftDown) return;
+  FLeftDown = false;
+  FLeftDouble = false;
+  Guarded([&] { MouseUp(mbLeft, 0, FLastPos.X, FLastPos.Y); });
+}
+
+void TControl::PaintControl(QPainter&) {}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+TWinControl::~TWinControl() {
+  // Children owned elsewhere outlive this parent: they lose their parent, not their life.
+  DestroyComponents();
+  while (!FControls.empty()) FControls.back()->SetParent(nullptr);
+}
+
+}  // namespace platform

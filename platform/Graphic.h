@@ -1,0 +1,26 @@
+// The picture kinds a TPicture can hold.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Types.h"
+
+class QPainter;
+
+namespace platform {
+
+class TGraphic : public TObject {
+ public:
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual bool Empty() const = 0;
+  // A new graphic with the same picture. Kinds that hold file data share it with the copy.
+  virtual std::unique_ptr<TGraphic> Clone() const = 0;
+  virtual void LoadFromFile(const std::string& fileName) = 0;
+  // Draws the graphic at natural size with its top-left at (x, y); only the part within
+  // maxWidth × maxHeight from its top-left is needed.
+  virtual void Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeight) = 0;
+};
+
+}  // namespace platform

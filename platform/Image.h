@@ -1,0 +1,25 @@
+// A picture control: shows its picture at natural size from its top-left, cut to the control.
+#pragma once
+
+#include "platform/Controls.h"
+#include "platform/Picture.h"
+
+namespace platform {
+
+class TImage : public TControl {
+ public:
+  explicit TImage(TComponent* AOwner);
+
+  TPicture& Picture() { return FPicture; }
+  // The picture's drawing surface: a picture that holds nothing becomes a bitmap of the
+  // control's size at that moment, which later resizes of the control leave as it is.
+  TCanvas& Canvas();
+
+ protected:
+  void PaintControl(QPainter& painter) override;
+
+ private:
+  TPicture FPicture;
+};
+
+}  // namespace platform

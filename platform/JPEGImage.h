@@ -1,0 +1,53 @@
+// The JPEG picture: the file's bytes read whole at load, the header facts, and a decode made
+// on first draw and kept for the picture and all its clones.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/Graphic.h"
+#include "platform/JpegDecoder.h"
+
+class QImage;
+
+namespace platform {
+
+class TJPEGImage : public TGraphic {
+ public:
+  TJPEGImage();
+  ~TJPEGImage() override;
+
+  // Width and height from the header; 0 for an empty file or before a load.
+  int Width() const override;
+  int Height() const override;
+  // True until a file has been loaded. An empty (zero-byte) file is a loaded picture: it has
+  // no size and fails with libjpeg's error when it is drawn.
+  bool Empty() const override;
+  // Shares the file data and the decode with the copy.
+  std::unique_ptr<TGraphic> Clone() const override;
+  // Reads the whole file and, unless it is empty, its header. A name that is not a regular
+  // file that can be opened for reading throws EFOpenError with the name as given; a header
+  // that cannot be read throws EJPEG. On failure the picture keeps what it held.
+  void LoadFromFile(const std::string& fileName) override;
+  // Draws the picture at natural size, cut at maxWidth × maxHeight, decoding it first if the
+  // kept decode does not cover that part. A decoding error is thrown as EJPEG, and thrown
+  // again by every later draw without decoding again.
+  void Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeight) override;
+
+  // The header facts of the loaded file (all zero for an empty file).
+  const JpegHeader& Header() const;
+  std::size_t DataSize() const;
+  // The decoded top-left part covering maxWidth × maxHeight (decoding if needed, as Draw), in
+  // QImage::Format_RGB32; nullptr when nothing is loaded or the part is empty. The pointer
+  // stays valid while the picture lives; a later call that decodes more replaces the image.
+  const QImage* DecodedImage(int maxWidth, int maxHeight);
+  // How many decodes the shared data has gone through, clones included.
+  int DecodeCount() const;
+
+ private:
+  struct TData;
+  std::shared_ptr<TData> FData;
+};
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+// A picture of any registered kind, loaded from a file chosen by its extension.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Graphic.h"
+
+namespace platform {
+
+class TBitmap;
+
+class TPicture : public TObject {
+ public:
+  TPicture();
+  ~TPicture() override;
+
+  TGraphic* Graphic() const { return FGraphic.get(); }
+  void SetGraphic(std::unique_ptr<TGraphic> graphic);
+  // The picture as a bitmap; a picture of another kind, or none, is replaced by an empty one.
+  TBitmap& Bitmap();
+  int Width() const;
+  int Height() const;
+
+  // Chooses the picture kind by the file's extension. On failure the picture is unchanged.
+  void LoadFromFile(const std::string& fileName);
+  // Takes a copy of source's picture; kinds that hold file data share it with the copy.
+  void Assign(const TPicture& source);
+
+  std::function<void()> OnChange;
+
+ private:
+  void Changed();
+  std::unique_ptr<TGraphic> FGraphic;
+};
+
+}  // namespace platform

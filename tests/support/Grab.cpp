@@ -1,0 +1,86 @@
+// Test helpers for rendering controls and sending them real mouse events.
+#include "tests/support/Grab.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <QWindow>
+
+#include "platform/Colors.h"
+
+namespace testing_support {
+
+using namespace platform;
+
+TestHost::TestHost(int width, int height) : TWinControl(nullptr) {
+  SetBounds(0, 0, width, height);
+  Widget()->setAttribute(Qt::WA_DontShowOnScreen, false);
+  Widget()->show();
+  Widget()->activateWindow();
+  (void)QTest::qWaitForWindowExposed(Widget());
+}
+
+TestHost::~TestHost() = default;
+
+void TestHost::UpdateWidget() {
+  if (QWidget* w = Widget()) w->setGeometry(100, 100, Width(), Height());
+}
+
+void TestHost::PaintControl(QPainter& painter) { painter.fillRect(0, 0, Width(), Height(), Qt::white); }
+
+QImage Render(const TControl& control) {
+  QWidget* w = control.Widget();
+  QImage image(w->size(), QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  w->render(&image);
+  return image;
+}
+
+TColor PixelOf(const QImage& image, int x, int y) {
+  if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return clInvalidColor;
+  return FromQRgb(image.pixel(x, y));
+}
+
+namespace {
+
+struct Target {
+  QWindow* window;
+  QPoint local;
+};
+
+Target Locate(const TControl& c, QPoint at) {
+  QWidget* w = c.Widget();
+  QWidget* top = w->window();
+  return {top->windowHandle(), w->mapTo(top, at)};
+}
+
+}  // namespace
+
+void Press(const TControl& c, QPoint at, Qt::MouseButton b) {
+  const Target t = Locate(c, at);
+  QTest::mousePress(t.window, b, Qt::NoModifier, t.local);
+}
+
+void Release(const TControl& c, QPoint at, Qt::MouseButton b) {
+  const Target t = Locate(c, at);
+  QTest::mouseRelease(t.window, b, Qt::NoModifier, t.local);
+}
+
+void Move(const TControl& c, QPoint at, Qt::MouseButtons held) {
+  const Target t = Locate(c, at);
+  // QTest::mouseMove on a window keeps the buttons of the last press; send the event directly
+  // so that the held buttons are exactly the given ones.
+  const QPointF local(t.local);
+  const QPointF global(t.window->mapToGlobal(t.local));
+  QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, held, Qt::NoModifier);
+  QGuiApplication::sendEvent(t.window, &move);
+  QCoreApplication::processEvents();
+}
+
+void DoubleClick(const TControl& c, QPoint at) {
+  const Target t = Locate(c, at);
+  QTest::mouseDClick(t.window, Qt::LeftButton, Qt::NoModifier, t.local);
+}
+
+}  // namespace testing_support
