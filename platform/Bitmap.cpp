@@ -78,4 +78,18 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   FImage = std::move(target.FImage);
 }
 
+void ReadBitmapData(TBitmap& target, const TBitmapData& data) {
+  const bool complete = data.Width > 0 && data.Height > 0 &&
+                        data.Pixels.size() == static_cast<size_t>(data.Width) * data.Height;
+  if (!complete && !(data.Width == 0 && data.Height == 0)) {
+    throw EInvalidGraphic("Données de bitmap incorrectes");
+  }
+  target.SetPixelFormat(data.Format);
+  target.SetSize(data.Width, data.Height);
+  TCanvas& c = target.Canvas();
+  for (int y = 0; y < data.Height; ++y) {
+    for (int x = 0; x < data.Width; ++x) c.SetPixel(x, y, data.Pixels[static_cast<size_t>(y) * data.Width + x]);
+  }
+}
+
 }  // namespace platform

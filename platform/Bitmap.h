@@ -4,6 +4,7 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/Canvas.h"
 #include "platform/Graphic.h"
@@ -61,5 +62,17 @@ class TBitmap : public TGraphic {
   TPixelFormat FFormat = pfDevice;
   TBitmapCanvas FCanvas{*this};
 };
+
+// A picture as a stored definition holds it: its format and its pixels row by row (plain
+// colours, Width × Height of them).
+struct TBitmapData {
+  int Width = 0;
+  int Height = 0;
+  TPixelFormat Format = pfDevice;
+  std::vector<TColor> Pixels;
+};
+
+// Reads stored pixels straight into target, which takes the stored size and format.
+void ReadBitmapData(TBitmap& target, const TBitmapData& data);
 
 }  // namespace platform

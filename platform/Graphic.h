@@ -18,6 +18,12 @@ class TGraphic : public TObject {
   // A new graphic with the same picture. Kinds that hold file data share it with the copy.
   virtual std::unique_ptr<TGraphic> Clone() const = 0;
   virtual void LoadFromFile(const std::string& fileName) = 0;
+  // True when other shows the very same picture data, so that replacing one by the other
+  // changes nothing on screen.
+  virtual bool SameAs(const TGraphic& other) const {
+    (void)other;
+    return false;
+  }
   // Draws the graphic at natural size with its top-left at (x, y); only the part within
   // maxWidth × maxHeight from its top-left is needed.
   virtual void Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeight) = 0;

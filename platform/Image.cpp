@@ -10,7 +10,10 @@ namespace platform {
 
 TImage::TImage(TComponent* AOwner) : TControl(AOwner) {
   SetBounds(0, 0, 105, 105);
-  FPicture.OnChange = [this] { Invalidate(); };
+  FPicture.OnChange = [this] {
+    FFailureReported = false;
+    Invalidate();
+  };
 }
 
 TCanvas& TImage::Canvas() {
@@ -23,7 +26,15 @@ TCanvas& TImage::Canvas() {
 }
 
 void TImage::PaintControl(QPainter& painter) {
-  if (TGraphic* g = FPicture.Graphic()) g->Draw(painter, 0, 0, Width(), Height());
+  TGraphic* g = FPicture.Graphic();
+  if (g == nullptr) return;
+  try {
+    g->Draw(painter, 0, 0, Width(), Height());
+  } catch (const std::exception&) {
+    if (FFailureReported) return;
+    FFailureReported = true;
+    throw;
+  }
 }
 
 }  // namespace platform

@@ -20,6 +20,9 @@ class TImage : public TControl {
 
  private:
   TPicture FPicture;
+  // The picture on show failed to draw and that was reported: while it stays on show, later
+  // repaints do not report it again.
+  bool FFailureReported = false;
 };
 
 }  // namespace platform

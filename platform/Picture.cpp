@@ -59,7 +59,14 @@ void TPicture::LoadFromFile(const std::string& fileName) {
 
 void TPicture::Assign(const TPicture& source) {
   if (&source == this) return;
+  if (!FGraphic && !source.FGraphic) return;
+  // A copy of the picture already shown would change nothing on screen.
+  if (FGraphic && source.FGraphic && FGraphic->SameAs(*source.FGraphic)) return;
   SetGraphic(source.FGraphic ? source.FGraphic->Clone() : nullptr);
+}
+
+void TPicture::Clear() {
+  if (FGraphic) SetGraphic(nullptr);
 }
 
 void TPicture::Changed() {

@@ -27,6 +27,8 @@ class TPicture : public TObject {
   void LoadFromFile(const std::string& fileName);
   // Takes a copy of source's picture; kinds that hold file data share it with the copy.
   void Assign(const TPicture& source);
+  // Leaves the picture empty.
+  void Clear();
 
   std::function<void()> OnChange;
 

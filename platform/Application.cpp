@@ -1,0 +1,93 @@
+// Application start, the message loop and the standard error box.
+#include "platform/Application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Form.h"
+
+namespace platform {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
+  if (QApplication::instance() == nullptr) {
+    FOwnedApp = std::make_unique<QApplication>(argc, argv);
+  }
+  FTitle = TitleFromExeName(argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "");
+  Application = this;
+  SetExceptionSink([this](const std::exception& e, TReport when) { HandleException(e, when); });
+}
+
+TApplication::~TApplication() {
+  SetExceptionSink(nullptr);
+  DestroyComponents();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  // One look everywhere, so that the system colours have the same values on every desktop.
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+int TApplication::Run() {
+  if (FMainForm == nullptr) return 0;
+  FMainForm->Show();
+  return QApplication::exec();
+}
+
+std::string TApplication::TitleFromExeName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  name = name.substr(0, name.find('.'));
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    name[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+  }
+  return name;
+}
+
+std::string TApplication::ErrorText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+  return message;
+}
+
+void TApplication::HandleException(const std::exception& e, TReport when) {
+  const std::string message = e.what();
+  if (when == TReport::AfterPaint) {
+    // No box may open inside a paint: show it once the paint has returned.
+    QTimer::singleShot(0, QApplication::instance(), [this, message] { ShowException(message); });
+    return;
+  }
+  ShowException(message);
+}
+
+void TApplication::ShowException(const std::string& message) {
+  if (std::find(FPending.begin(), FPending.end(), message) == FPending.end()) {
+    FPending.push_back(message);
+  }
+  if (!FBoxOpen) ShowNext();
+}
+
+void TApplication::ShowNext() {
+  FBoxOpen = true;
+  while (!FPending.empty()) {
+    const std::string text = ErrorText(FPending.front());
+    if (FErrorBox) {
+      FErrorBox(FTitle, text);
+    } else {
+      QMessageBox box(QMessageBox::Critical, QString::fromStdString(FTitle), QString::fromStdString(text),
+                      QMessageBox::Ok);
+      box.exec();
+    }
+    FPending.pop_front();
+  }
+  FBoxOpen = false;
+}
+
+}  // namespace platform

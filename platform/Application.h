@@ -1,0 +1,73 @@
+// The application object: creates the main window, runs the message loop and shows errors in
+// the standard error box.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Guard.h"
+
+class QApplication;
+
+namespace platform {
+
+class TForm;
+
+class TApplication : public TComponent {
+ public:
+  // Creates the Qt application unless one exists already (as in tests).
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  void Initialize();
+
+  // Constructs a window of class T, stores it in ref before the window reads its definition
+  // and runs its OnCreate, then creates it. The first window created is the main window.
+  template <class T>
+  void CreateForm(T*& ref) {
+    T* form = new T(this);
+    ref = form;
+    if (FMainForm == nullptr) FMainForm = form;
+    form->Create();
+  }
+
+  // Shows the main window and runs the message loop until it closes.
+  int Run();
+
+  TForm* MainForm() const { return FMainForm; }
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(const std::string& v) { FTitle = v; }
+
+  // Reports an error in the standard error box. Never two boxes at once: a report made while
+  // one is open waits, and the same message waiting twice is shown once.
+  void HandleException(const std::exception& e, TReport when = TReport::Now);
+  void ShowException(const std::string& message);
+
+  // Replaces the error box, for tests: receives the title and the text the box would show.
+  using TErrorBox = std::function<void(const std::string& title, const std::string& text)>;
+  void SetErrorBox(TErrorBox box) { FErrorBox = std::move(box); }
+
+  // The program's title from its file name: no folder, nothing from the first full stop on,
+  // the first letter upper-case and the rest lower-case.
+  static std::string TitleFromExeName(const std::string& path);
+  // The box's text: the message, with a full stop added when its last character sorts after
+  // the full stop.
+  static std::string ErrorText(const std::string& message);
+
+ private:
+  void ShowNext();
+
+  std::unique_ptr<QApplication> FOwnedApp;
+  TForm* FMainForm = nullptr;
+  std::string FTitle;
+  TErrorBox FErrorBox;
+  bool FBoxOpen = false;
+  std::deque<std::string> FPending;
+};
+
+extern TApplication* Application;
+
+}  // namespace platform

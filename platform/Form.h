@@ -1,0 +1,51 @@
+// A top-level window: caption, fixed single border, colour, font, icon, and a definition
+// that it reads when it is created.
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/Controls.h"
+
+namespace platform {
+
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+
+  // Reads the stored definition, runs Loaded on the window and then on each control in
+  // definition order, then OnCreate. An error in OnCreate is reported and the window stays.
+  void Create();
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& v);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor v);
+  const TFont& Font() const { return FFont; }
+  void SetFont(const TFont& f);
+  // The window's icon; pixels of the transparent colour are not shown.
+  void SetIcon(const TBitmapData& icon, TColor transparent);
+  int ClientWidth() const { return FClientWidth; }
+  int ClientHeight() const { return FClientHeight; }
+  // The client area's size; Left and Top place the outer frame's top-left on the screen.
+  void SetClientSize(int width, int height);
+
+  void Show();
+  void Close();
+
+  TNotifyEvent OnCreate;
+
+ protected:
+  // Creates the window's controls and applies their stored settings, in recorded order.
+  virtual void ReadDefinition() {}
+  void UpdateWidget() override;
+  void PaintControl(QPainter& painter) override;
+
+ private:
+  std::string FCaption;
+  TColor FColor = clBtnFace;
+  TFont FFont;
+  int FClientWidth = 0;
+  int FClientHeight = 0;
+};
+
+}  // namespace platform

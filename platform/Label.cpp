@@ -1,0 +1,37 @@
+// Label painting: background, then the caption from the top-left.
+#include "platform/Label.h"
+
+namespace platform {
+
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
+  SetBounds(0, 0, 65, 13);
+  // A label takes no input; presses go to whatever lies beneath.
+  Widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TLabel::SetCaption(const std::string& v) {
+  if (v == FCaption) return;
+  FCaption = v;
+  Invalidate();
+}
+
+void TLabel::SetFont(const TFont& f) {
+  FCanvas.Font() = f;
+  Invalidate();
+}
+
+void TLabel::SetColor(TColor v) {
+  if (v == FColor) return;
+  FColor = v;
+  Invalidate();
+}
+
+void TLabel::PaintControl(QPainter& painter) {
+  FCanvas.BeginPaint(&painter);
+  FCanvas.Brush().Color = FColor;
+  FCanvas.FillRect(ClientRect());
+  FCanvas.TextRect(ClientRect(), FCaption, tfLeft | tfMnemonic);
+  FCanvas.EndPaint();
+}
+
+}  // namespace platform

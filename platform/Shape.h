@@ -1,0 +1,24 @@
+// A rectangle shape: outline in its pen, inside in its brush (clear: nothing).
+#pragma once
+
+#include "platform/Controls.h"
+
+namespace platform {
+
+class TShape : public TControl {
+ public:
+  explicit TShape(TComponent* AOwner);
+
+  TPen& Pen() { return FCanvas.Pen(); }
+  TBrush& Brush() { return FCanvas.Brush(); }
+  void SetPen(const TPen& p);
+  void SetBrush(const TBrush& b);
+
+ protected:
+  void PaintControl(QPainter& painter) override;
+
+ private:
+  TControlCanvas FCanvas;
+};
+
+}  // namespace platform

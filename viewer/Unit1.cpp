@@ -1,0 +1,84 @@
+// The viewer's behaviour: loading the frames, stepping through them at each tick, and the jog
+// slider setting the direction and speed.
+#include "viewer/Unit1.h"
+
+#include <string>
+
+namespace viewer {
+
+TForm1* Form1 = nullptr;
+std::array<TImage*, 9> Frames{};
+Integer FrameIndex = 1;
+Integer FrameStep = 0;
+
+namespace {
+// The slider's centre: above it the view steps forward, below it back.
+constexpr Word kCentre = 3;
+}  // namespace
+
+TForm1::TForm1(platform::TComponent* AOwner) : TForm(AOwner) {}
+
+TForm1::~TForm1() {
+  // The frame holders are the window's, and go with it.
+  DestroyComponents();
+  Frames.fill(nullptr);
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::FormCreate(TObject*) {
+  FrameIndex = 1;
+  FrameStep = 0;
+  Frames.fill(nullptr);
+  for (int i = 1; i <= 8; ++i) {
+    Frames[i] = new TImage(Form1);
+    Frames[i]->SetParent(Form1);
+    Frames[i]->SetVisible(false);
+    Frames[i]->SetWidth(500);
+    Frames[i]->SetHeight(340);
+    Frames[i]->Picture().LoadFromFile(std::to_string(i) + ".jpg");
+  }
+  NewTrackBar1->SetPosition(kCentre);
+}
+
+void TForm1::Timer1Timer(TObject*) {
+  FrameIndex = FrameIndex + FrameStep;
+  if (FrameIndex >= 9) FrameIndex = 8;
+  if (FrameIndex <= 0) FrameIndex = 1;
+  // A frame whose holder was never made, because an earlier one failed to load, shows as an
+  // empty view.
+  if (TImage* frame = Frames[FrameIndex]) {
+    ImgVue->Picture().Assign(frame->Picture());
+  } else {
+    ImgVue->Picture().Clear();
+  }
+}
+
+void TForm1::NewTrackBar1CurseurMove(TObject*, Word) {
+  const Word position = NewTrackBar1->Position();
+  if (position > kCentre) FrameStep = +1;
+  if (position < kCentre) FrameStep = -1;
+  // The further from the centre, the shorter the step; on the centre nothing changes.
+  switch (position) {
+    case 0:
+    case 6:
+      Timer1->SetInterval(300);
+      break;
+    case 1:
+    case 5:
+      Timer1->SetInterval(500);
+      break;
+    case 2:
+    case 4:
+      Timer1->SetInterval(700);
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm1::NewTrackBar1CurseurUp(TObject*, platform::TMouseButton) {
+  NewTrackBar1->SetPosition(kCentre);
+  FrameStep = 0;
+}
+
+}  // namespace viewer

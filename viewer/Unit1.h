@@ -1,0 +1,54 @@
+// The viewer's main window: the view, the jog slider, its labels and frame, the close button
+// and the timer that steps through the frames.
+#pragma once
+
+#include <array>
+
+#include "platform/BitBtn.h"
+#include "platform/Form.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/Shape.h"
+#include "platform/Timer.h"
+#include "slider/UNewTrackBar.h"
+
+namespace viewer {
+
+using platform::Integer;
+using platform::TImage;
+using platform::TObject;
+using platform::Word;
+
+class TForm1 : public platform::TForm {
+ public:
+  explicit TForm1(platform::TComponent* AOwner);
+  ~TForm1() override;
+
+  platform::TLabel* Label1 = nullptr;
+  TImage* ImgVue = nullptr;
+  platform::TLabel* Label2 = nullptr;
+  platform::TLabel* Label3 = nullptr;
+  platform::TShape* Shape1 = nullptr;
+  slider::TNewTrackBar* NewTrackBar1 = nullptr;
+  platform::TBitBtn* BitBtn1 = nullptr;
+  platform::TTimer* Timer1 = nullptr;
+
+  void FormCreate(TObject* Sender);
+  void Timer1Timer(TObject* Sender);
+  void NewTrackBar1CurseurMove(TObject* Sender, Word Position);
+  void NewTrackBar1CurseurUp(TObject* Sender, platform::TMouseButton Button);
+
+ protected:
+  void ReadDefinition() override;
+};
+
+// The main window, stored before it reads its definition.
+extern TForm1* Form1;
+// The frame holders 1 to 8 (index 0 unused), owned by the main window.
+extern std::array<TImage*, 9> Frames;
+// The frame to show: 1 to 8.
+extern Integer FrameIndex;
+// Added to FrameIndex at each tick: -1, 0 or +1.
+extern Integer FrameStep;
+
+}  // namespace viewer
