@@ -109,6 +109,11 @@ std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
   return copy;
 }
 
+bool TJPEGImage::SameAs(const TGraphic& other) const {
+  const auto* jpeg = dynamic_cast<const TJPEGImage*>(&other);
+  return jpeg != nullptr && FData != nullptr && jpeg->FData == FData;
+}
+
 void TJPEGImage::LoadFromFile(const std::string& fileName) {
   auto data = std::make_shared<TData>();
   data->bytes = ReadWholeFile(fileName);

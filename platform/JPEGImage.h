@@ -26,6 +26,9 @@ class TJPEGImage : public TGraphic {
   bool Empty() const override;
   // Shares the file data and the decode with the copy.
   std::unique_ptr<TGraphic> Clone() const override;
+  // True for a clone of this picture (or the picture it was cloned from): they share the
+  // file data and the decode.
+  bool SameAs(const TGraphic& other) const override;
   // Reads the whole file and, unless it is empty, its header. A name that is not a regular
   // file that can be opened for reading throws EFOpenError with the name as given; a header
   // that cannot be read throws EJPEG. On failure the picture keeps what it held.

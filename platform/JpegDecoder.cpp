@@ -124,10 +124,13 @@ void DecodeBody(Job& job) {
   const bool inverted = cinfo->saw_Adobe_marker != FALSE;
   cinfo->out_color_space = cmyk ? JCS_CMYK : kPixelColorSpace;
   jpeg_start_decompress(cinfo);
-  if (cinfo->output_width > static_cast<JDIMENSION>(width)) {
-    // Decode only the columns needed; libjpeg widens the range to whole iMCUs.
+  // Decode only the columns needed, plus one iMCU: libjpeg upsamples the last column of a
+  // cropped row as an image edge, which the full picture does not have there.
+  const JDIMENSION imcuWidth =
+      static_cast<JDIMENSION>(cinfo->max_h_samp_factor * cinfo->min_DCT_scaled_size);
+  if (cinfo->output_width > static_cast<JDIMENSION>(width) + imcuWidth) {
     JDIMENSION xoffset = 0;
-    JDIMENSION cropWidth = static_cast<JDIMENSION>(width);
+    JDIMENSION cropWidth = static_cast<JDIMENSION>(width) + imcuWidth;
     jpeg_crop_scanline(cinfo, &xoffset, &cropWidth);
   }
 

@@ -6,10 +6,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Exceptions.h"
-#if __has_include("platform/JPEGImage.h")
 #include "platform/JPEGImage.h"
-#define HAVE_JPEG_TEMP 1
-#endif
 
 namespace platform {
 namespace {
@@ -25,9 +22,7 @@ std::string LowerExtension(const std::string& fileName) {
 }
 
 std::unique_ptr<TGraphic> GraphicForExtension(const std::string& ext) {
-#ifdef HAVE_JPEG_TEMP
   if (ext == "jpg" || ext == "jpeg") return std::make_unique<TJPEGImage>();
-#endif
   throw EInvalidGraphic("Extension de fichier image inconnue (." + ext + ")");
 }
 

@@ -1,0 +1,594 @@
+// The JPEG decoder and picture: header facts, colours, cutting, damaged and hostile files,
+// file errors and the decode shared between clones.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QImage>
+#include <QPainter>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <jerror.h>
+
+#include "platform/Exceptions.h"
+#include "platform/JPEGImage.h"
+#include "platform/JpegDecoder.h"
+#include "tests/support/JpegFixtures.h"
+
+namespace platform {
+namespace {
+
+using testsupport::EncodeJpeg;
+using testsupport::JpegOptions;
+using testsupport::MakeImage;
+using testsupport::RawImage;
+using Bytes = std::vector<unsigned char>;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb At(const DecodedPixels& d, int x, int y) {
+  const std::uint32_t p = d.pixels.at(static_cast<std::size_t>(y) * d.width + x);
+  return {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+          static_cast<int>(p & 0xFF)};
+}
+
+int Distance(Rgb a, Rgb b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+std::string Show(Rgb c) {
+  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+// Runs a call and returns the EJPEG number it threw, or -1 when it returned normally.
+template <class F>
+int JpegErrorOf(F&& call) {
+  try {
+    call();
+  } catch (const EJPEG& e) {
+    EXPECT_EQ(e.Message(), "Erreur JPEG #" + std::to_string(e.Code()));
+    return e.Code();
+  }
+  return -1;
+}
+
+// A temporary folder that is also the working directory, as the viewer's frames are read.
+class InTempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/jpegtest.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    FDir = pattern;
+    FOld = std::filesystem::current_path();
+    std::filesystem::current_path(FDir);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(FOld);
+    std::filesystem::remove_all(FDir);
+  }
+
+ private:
+  std::filesystem::path FDir, FOld;
+};
+
+// ---- Header facts and colours -------------------------------------------------------------
+
+// Six 16 × 16 blocks in a 48 × 32 picture (3 across, 2 down), flat so that JPEG keeps them.
+struct Block {
+  std::array<unsigned char, 4> sample;
+  Rgb expected;
+};
+
+struct PictureCase {
+  const char* name;
+  J_COLOR_SPACE input;
+  std::vector<Block> blocks;
+  JpegOptions options;
+  int colorSpace;  // in the header
+  int components;
+  bool progressive;
+};
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<Block> kColourBlocks = {
+    {{220, 40, 40, 0}, {220, 40, 40}}, {{40, 180, 60, 0}, {40, 180, 60}},
+    {{30, 60, 200, 0}, {30, 60, 200}}, {{250, 250, 250, 0}, {250, 250, 250}},
+    {{15, 15, 15, 0}, {15, 15, 15}},   {{128, 128, 0, 0}, {128, 128, 0}}};
+
+const std::vector<Block> kGreyBlocks = {{{0}, {0, 0, 0}},       {{51}, {51, 51, 51}},
+                                        {{102}, {102, 102, 102}}, {{153}, {153, 153, 153}},
+                                        {{204}, {204, 204, 204}}, {{255}, {255, 255, 255}}};
+
+// Plain CMYK: 0 is no ink.
+const std::vector<Block> kCmykBlocks = {
+    {{0, 0, 0, 0}, {255, 255, 255}},   {{255, 0, 0, 0}, {0, 255, 255}},
+    {{0, 255, 0, 0}, {255, 0, 255}},   {{0, 0, 255, 0}, {255, 255, 0}},
+    {{0, 0, 0, 255}, {0, 0, 0}},       {{0, 0, 0, 128}, {127, 127, 127}}};
+
+// Adobe's convention: the same colours with every sample inverted (255 is no ink).
+std::vector<Block> Inverted(std::vector<Block> blocks) {
+  for (auto& b : blocks)
+    for (auto& s : b.sample) s = static_cast<unsigned char>(255 - s);
+  return blocks;
+}
+
+JpegOptions Opt(std::function<void(JpegOptions&)> change) {
+  JpegOptions o;
+  change(o);
+  return o;
+}
+
+const PictureCase kPictures[] = {
+    {"Baseline420", JCS_RGB, kColourBlocks, {}, JCS_YCbCr, 3, false},
+    {"Baseline422", JCS_RGB, kColourBlocks, Opt([](auto& o) { o.lumaV = 1; }), JCS_YCbCr, 3, false},
+    {"Baseline440", JCS_RGB, kColourBlocks, Opt([](auto& o) { o.lumaH = 1; }), JCS_YCbCr, 3, false},
+    {"Baseline444", JCS_RGB, kColourBlocks, Opt([](auto& o) { o.lumaH = o.lumaV = 1; }), JCS_YCbCr,
+     3, false},
+    {"Progressive", JCS_RGB, kColourBlocks, Opt([](auto& o) { o.progressive = true; }), JCS_YCbCr, 3,
+     true},
+    {"Arithmetic", JCS_RGB, kColourBlocks, Opt([](auto& o) { o.arithmetic = true; }), JCS_YCbCr, 3,
+     false},
+    {"ArithmeticProgressive", JCS_RGB, kColourBlocks,
+     Opt([](auto& o) { o.arithmetic = o.progressive = true; }), JCS_YCbCr, 3, true},
+    {"RestartMarkers", JCS_RGB, kColourBlocks, Opt([](auto& o) { o.restartRows = 1; }), JCS_YCbCr,
+     3, false},
+    {"RgbColourSpace", JCS_RGB, kColourBlocks,
+     Opt([](auto& o) { o.fileColorSpace = JCS_RGB, o.lumaH = o.lumaV = 1; }), JCS_RGB, 3, false},
+    {"Grayscale", JCS_GRAYSCALE, kGreyBlocks, {}, JCS_GRAYSCALE, 1, false},
+    {"GrayscaleProgressive", JCS_GRAYSCALE, kGreyBlocks, Opt([](auto& o) { o.progressive = true; }),
+     JCS_GRAYSCALE, 1, true},
+    {"CmykPlain", JCS_CMYK, kCmykBlocks,
+     Opt([](auto& o) { o.adobeMarker = false, o.lumaH = o.lumaV = 1; }), JCS_CMYK, 4, false},
+    {"CmykAdobeInverted", JCS_CMYK, Inverted(kCmykBlocks), Opt([](auto& o) { o.lumaH = o.lumaV = 1; }),
+     JCS_CMYK, 4, false},
+    {"YcckAdobe", JCS_CMYK, Inverted(kCmykBlocks), Opt([](auto& o) { o.fileColorSpace = JCS_YCCK; }),
+     JCS_YCCK, 4, false},
+};
+
+class JpegPictureTest : public ::testing::TestWithParam<PictureCase> {
+ protected:
+  Bytes Encode() const {
+    const auto& blocks = GetParam().blocks;
+    const RawImage image = MakeImage(48, 32, GetParam().input, [&](int x, int y) {
+      return blocks[static_cast<std::size_t>(y / 16 * 3 + x / 16)].sample;
+    });
+    return EncodeJpeg(image, GetParam().options);
+  }
+};
+
+TEST_P(JpegPictureTest, HeaderFacts) {
+  const JpegHeader h = ReadJpegHeader(Encode());
+  EXPECT_EQ(h.width, 48);
+  EXPECT_EQ(h.height, 32);
+  EXPECT_EQ(h.colorSpace, GetParam().colorSpace);
+  EXPECT_EQ(h.components, GetParam().components);
+  EXPECT_EQ(h.progressive, GetParam().progressive);
+}
+
+TEST_P(JpegPictureTest, DecodesToTheBlockColoursInDisplayFormat) {
+  const DecodedPixels d = DecodeJpeg(Encode(), 500, 340);
+  ASSERT_EQ(d.width, 48);
+  ASSERT_EQ(d.height, 32);
+  ASSERT_EQ(d.pixels.size(), 48u * 32u);
+  for (std::uint32_t p : d.pixels) ASSERT_EQ(p >> 24, 0xFFu) << "the fourth byte must be opaque";
+  const auto& blocks = GetParam().blocks;
+  for (int i = 0; i < 6; ++i) {
+    const Rgb got = At(d, i % 3 * 16 + 8, i / 3 * 16 + 8);
+    EXPECT_LE(Distance(got, blocks[i].expected), 4)
+        << "block " << i << ": got " << Show(got) << ", expected " << Show(blocks[i].expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegPictureTest, ::testing::ValuesIn(kPictures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Cutting to the part that is shown ----------------------------------------------------
+
+struct CutCase {
+  const char* name;
+  int maxWidth, maxHeight;
+  int width, height;  // of the result
+};
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+const CutCase kCuts[] = {
+    {"SmallerBoth", 10, 7, 10, 7},
+    {"OnIMcuBoundary", 16, 16, 16, 16},
+    {"SinglePixel", 1, 1, 1, 1},
+    {"NarrowFullHeight", 5, 29, 5, 29},
+    {"FullWidthFewRows", 37, 3, 37, 3},
+    {"Exact", 37, 29, 37, 29},
+    {"LargerThanPicture", 500, 340, 37, 29},
+    {"ZeroWidth", 0, 29, 0, 0},
+    {"NegativeBoth", -1, -1, 0, 0},
+};
+
+struct CutSource {
+  const char* name;
+  J_COLOR_SPACE input;
+  JpegOptions options;
+};
+void PrintTo(const CutSource& c, std::ostream* os) { *os << c.name; }
+
+const CutSource kCutSources[] = {
+    {"Ycc420", JCS_RGB, {}},
+    {"Ycc422Progressive", JCS_RGB, Opt([](auto& o) { o.lumaV = 1, o.progressive = true; })},
+    {"Gray", JCS_GRAYSCALE, {}},
+    {"CmykAdobe", JCS_CMYK, {}},
+};
+
+class JpegCutTest : public ::testing::TestWithParam<std::tuple<CutCase, CutSource>> {};
+
+// The cut part is exactly the top-left of the whole decode (37 × 29: not whole MCUs).
+TEST_P(JpegCutTest, KeepsTheTopLeftOfTheWholePicture) {
+  const auto& [cut, source] = GetParam();
+  const RawImage image = MakeImage(37, 29, source.input, [](int x, int y) {
+    return std::array<unsigned char, 4>{static_cast<unsigned char>(x * 7),
+                                        static_cast<unsigned char>(y * 8),
+                                        static_cast<unsigned char>(255 - x * 3 - y * 2), 40};
+  });
+  const Bytes jpeg = EncodeJpeg(image, source.options);
+  const DecodedPixels whole = DecodeJpeg(jpeg, 37, 29);
+  const DecodedPixels part = DecodeJpeg(jpeg, cut.maxWidth, cut.maxHeight);
+  ASSERT_EQ(part.width, cut.width);
+  ASSERT_EQ(part.height, cut.height);
+  ASSERT_EQ(part.pixels.size(), static_cast<std::size_t>(cut.width) * cut.height);
+  for (int y = 0; y < part.height; ++y)
+    for (int x = 0; x < part.width; ++x)
+      ASSERT_EQ(Distance(At(part, x, y), At(whole, x, y)), 0) << "at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, JpegCutTest,
+                         ::testing::Combine(::testing::ValuesIn(kCuts), ::testing::ValuesIn(kCutSources)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// ---- Damaged and foreign data -------------------------------------------------------------
+
+Bytes ColourBlocksJpeg(const JpegOptions& options = {}) {
+  const RawImage image = MakeImage(48, 32, JCS_RGB, [](int x, int y) {
+    return kColourBlocks[static_cast<std::size_t>(y / 16 * 3 + x / 16)].sample;
+  });
+  return EncodeJpeg(image, options);
+}
+
+// Where the entropy-coded data of the last scan lies: [begin, end).
+std::pair<std::size_t, std::size_t> LastScanData(const Bytes& b) {
+  std::pair<std::size_t, std::size_t> last{0, 0};
+  std::size_t at = testsupport::FindMarker(b, 0xDA).value();
+  while (at + 3 < b.size() && b[at] == 0xFF && b[at + 1] == 0xDA) {
+    const std::size_t begin = at + 2 + (static_cast<std::size_t>(b[at + 2]) << 8 | b[at + 3]);
+    std::size_t end = begin;
+    // The data ends at a marker other than a stuffed zero or a restart marker.
+    while (end + 1 < b.size() &&
+           !(b[end] == 0xFF && b[end + 1] != 0 && (b[end + 1] < 0xD0 || b[end + 1] > 0xD7)))
+      ++end;
+    last = {begin, end};
+    at = end;
+    // Skip the tables that may stand between two scans.
+    while (at + 3 < b.size() && b[at] == 0xFF && b[at + 1] != 0xDA && b[at + 1] != 0xD9)
+      at += 2 + (static_cast<std::size_t>(b[at + 2]) << 8 | b[at + 3]);
+  }
+  return last;
+}
+
+struct DamageCase {
+  const char* name;
+  JpegOptions options;
+  std::function<void(Bytes&)> damage;
+};
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+// Damage in the second half of the last scan, so that the top-left block decodes whole.
+void CutInLastScan(Bytes& b) {
+  const auto [begin, end] = LastScanData(b);
+  b.resize(begin + (end - begin) * 2 / 3);
+}
+void Scribble(Bytes& b) {
+  const auto [begin, end] = LastScanData(b);
+  for (std::size_t i = begin + (end - begin) / 2; i < end; i += 3) b[i] ^= 0x5A;
+}
+void StrayRestartMarker(Bytes& b) {
+  const auto [begin, end] = LastScanData(b);
+  const std::size_t at = begin + (end - begin) * 2 / 3;
+  b[at] = 0xFF;
+  b[at + 1] = 0xD3;
+}
+
+const DamageCase kDamage[] = {
+    {"BaselineCut", {}, CutInLastScan},
+    {"ProgressiveCut", Opt([](auto& o) { o.progressive = true; }), CutInLastScan},
+    {"ArithmeticCut", Opt([](auto& o) { o.arithmetic = true; }), CutInLastScan},
+    {"RestartMarkersCut", Opt([](auto& o) { o.restartRows = 1; }), CutInLastScan},
+    {"BaselineScribbled", {}, Scribble},
+    {"ArithmeticScribbled", Opt([](auto& o) { o.arithmetic = true; }), Scribble},
+    {"StrayRestartMarker", {}, StrayRestartMarker},
+    {"NoEndMarker", {}, [](Bytes& b) { b.resize(b.size() - 2); }},
+};
+
+class JpegDamageTest : public ::testing::TestWithParam<DamageCase> {};
+
+// libjpeg's warnings are ignored: the picture shows as far as it decoded.
+TEST_P(JpegDamageTest, DecodesWhatIsThereWithoutError) {
+  Bytes jpeg = ColourBlocksJpeg(GetParam().options);
+  GetParam().damage(jpeg);
+  ASSERT_NO_THROW(ReadJpegHeader(jpeg));
+  DecodedPixels d;
+  ASSERT_NO_THROW(d = DecodeJpeg(jpeg, 500, 340));
+  ASSERT_EQ(d.width, 48);
+  ASSERT_EQ(d.height, 32);
+  EXPECT_LE(Distance(At(d, 8, 8), kColourBlocks[0].expected), 12) << Show(At(d, 8, 8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegDamageTest, ::testing::ValuesIn(kDamage),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadHeaderCase {
+  const char* name;
+  std::function<Bytes()> make;
+  int code;  // expected message number, or -1 for whichever libjpeg finds
+};
+void PrintTo(const BadHeaderCase& c, std::ostream* os) { *os << c.name; }
+
+Bytes CutBefore(unsigned char marker, std::size_t extra) {
+  Bytes b = ColourBlocksJpeg();
+  b.resize(testsupport::FindMarker(b, marker).value() + extra);
+  return b;
+}
+
+const BadHeaderCase kBadHeaders[] = {
+    {"SoiOnly", [] { return CutBefore(0xD8, 2); }, JERR_NO_IMAGE},
+    {"InsideQuantTables", [] { return CutBefore(0xDB, 20); }, -1},
+    {"BeforeFrameHeader", [] { return CutBefore(0xC0, 0); }, JERR_NO_IMAGE},
+    {"BeforeScan", [] { return CutBefore(0xDA, 0); }, JERR_SOF_NO_SOS},
+    {"Text", [] { return Bytes{'h', 'e', 'l', 'l', 'o', '\n'}; }, JERR_NO_SOI},
+    {"PngSignature", [] { return Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}; }, JERR_NO_SOI},
+    {"SingleByte", [] { return Bytes{0xFF}; }, JERR_NO_SOI},
+    {"SixteenBitPrecision",
+     [] {
+       Bytes b = ColourBlocksJpeg();
+       b.at(testsupport::FindMarker(b, 0xC0).value() + 4) = 16;
+       return b;
+     },
+     JERR_BAD_PRECISION},
+};
+
+class JpegBadHeaderTest : public InTempDir, public ::testing::WithParamInterface<BadHeaderCase> {};
+
+// A non-empty file whose header cannot be read fails at load, and the picture stays empty.
+TEST_P(JpegBadHeaderTest, FailsAtLoad) {
+  testsupport::WriteBytes("3.jpg", GetParam().make());
+  TJPEGImage picture;
+  const int code = JpegErrorOf([&] { picture.LoadFromFile("3.jpg"); });
+  if (GetParam().code >= 0)
+    EXPECT_EQ(code, GetParam().code);
+  else
+    EXPECT_GT(code, 0);
+  EXPECT_TRUE(picture.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegBadHeaderTest, ::testing::ValuesIn(kBadHeaders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Bounds for hostile files -------------------------------------------------------------
+
+struct BoundCase {
+  const char* name;
+  std::function<Bytes()> make;
+  int code;  // expected message number when drawn, or -1 when it draws
+};
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
+Bytes Resized(JpegOptions options, int width, int height) {
+  Bytes b = ColourBlocksJpeg(options);
+  testsupport::SetFrameSize(b, width, height);
+  return b;
+}
+
+Bytes GreyWithScans(int scans) {
+  const RawImage image = MakeImage(32, 24, JCS_GRAYSCALE, [](int x, int y) {
+    return std::array<unsigned char, 4>{static_cast<unsigned char>(x * 5 + y * 3)};
+  });
+  return EncodeJpeg(image, Opt([scans](auto& o) { o.scans = scans; }));
+}
+
+const JpegOptions kProgressive = Opt([](auto& o) { o.progressive = true; });
+
+const BoundCase kBounds[] = {
+    {"Baseline65500Square", [] { return Resized({}, 65500, 65500); }, JERR_IMAGE_TOO_BIG},
+    {"Progressive65500Square", [] { return Resized(kProgressive, 65500, 65500); },
+     JERR_IMAGE_TOO_BIG},
+    {"ProgressiveBeyondMemoryCap", [] { return Resized(kProgressive, 8192, 8192); },
+     JERR_NO_BACKING_STORE},
+    {"BaselineWithinPixelCap", [] { return Resized({}, 8192, 8192); }, -1},
+    {"BaselineWide", [] { return Resized({}, 65500, 32); }, -1},
+    {"HundredScans", [] { return GreyWithScans(100); }, -1},
+    {"HundredAndOneScans", [] { return GreyWithScans(101); }, JERR_BAD_SCAN_SCRIPT},
+    {"HundredAndTwentySevenScans", [] { return GreyWithScans(127); }, JERR_BAD_SCAN_SCRIPT},
+};
+
+class JpegBoundsTest : public InTempDir, public ::testing::WithParamInterface<BoundCase> {};
+
+// Such files load (their header is sound) and are refused or cut quickly when drawn.
+TEST_P(JpegBoundsTest, DrawsOrFailsQuickly) {
+  testsupport::WriteBytes("5.jpg", GetParam().make());
+  TJPEGImage picture;
+  ASSERT_NO_THROW(picture.LoadFromFile("5.jpg"));
+  QImage view(500, 340, QImage::Format_RGB32);
+  QPainter painter(&view);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(painter, 0, 0, 500, 340); }), GetParam().code);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegBoundsTest, ::testing::ValuesIn(kBounds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Files --------------------------------------------------------------------------------
+
+struct FileCase {
+  const char* name;
+  std::function<void()> make;  // makes whatever stands under the name 3.jpg
+};
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+const FileCase kUnopenable[] = {
+    {"Missing", [] {}},
+    {"Directory", [] { std::filesystem::create_directory("3.jpg"); }},
+    {"Fifo", [] { ASSERT_EQ(::mkfifo("3.jpg", 0600), 0); }},
+    {"DanglingLink", [] { std::filesystem::create_symlink("gone.jpg", "3.jpg"); }},
+};
+
+class JpegFileErrorTest : public InTempDir, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(JpegFileErrorTest, ThrowsFileOpenErrorWithTheNameAsGiven) {
+  GetParam().make();
+  TJPEGImage picture;
+  try {
+    picture.LoadFromFile("3.jpg");
+    FAIL() << "loaded";
+  } catch (const EFOpenError& e) {
+    EXPECT_STREQ(e.what(), "Impossible d'ouvrir le fichier 3.jpg");
+  }
+  EXPECT_TRUE(picture.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegFileErrorTest, ::testing::ValuesIn(kUnopenable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class JpegPictureFileTest : public InTempDir {
+ protected:
+  static QImage View() {
+    QImage view(60, 40, QImage::Format_RGB32);
+    view.fill(0xFF00FF00);
+    return view;
+  }
+};
+
+TEST_F(JpegPictureFileTest, EmptyFileLoadsAndFailsEachTimeItIsDrawn) {
+  testsupport::WriteBytes("4.jpg", Bytes{});
+  TJPEGImage picture;
+  ASSERT_NO_THROW(picture.LoadFromFile("4.jpg"));
+  EXPECT_FALSE(picture.Empty());
+  EXPECT_EQ(picture.Width(), 0);
+  EXPECT_EQ(picture.Height(), 0);
+
+  auto copy = picture.Clone();
+  QImage view = View();
+  QPainter painter(&view);
+  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(painter, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
+  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(painter, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
+  EXPECT_EQ(JpegErrorOf([&] { copy->Draw(painter, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
+  EXPECT_EQ(picture.DecodeCount(), 1) << "the error is kept, not decoded again";
+}
+
+TEST_F(JpegPictureFileTest, LoadReadsTheHeaderAndDrawShowsThePictureCutAtTheLimits) {
+  testsupport::WriteBytes("1.jpg", ColourBlocksJpeg());
+  TJPEGImage picture;
+  picture.LoadFromFile("1.jpg");
+  EXPECT_EQ(picture.Width(), 48);
+  EXPECT_EQ(picture.Height(), 32);
+  EXPECT_EQ(picture.DecodeCount(), 0) << "loading reads the header only";
+
+  QImage view = View();
+  {
+    QPainter painter(&view);
+    picture.Draw(painter, 5, 3, 20, 18);
+  }
+  const DecodedPixels expected = DecodeJpeg(ColourBlocksJpeg(), 48, 32);
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x) {
+      const bool inside = x >= 5 && x < 25 && y >= 3 && y < 21;
+      const QRgb got = view.pixel(x, y);
+      if (!inside) {
+        ASSERT_EQ(got, 0xFF00FF00u) << "drawn outside at " << x << "," << y;
+        continue;
+      }
+      const Rgb want = At(expected, x - 5, y - 3);
+      ASSERT_EQ(Distance({qRed(got), qGreen(got), qBlue(got)}, want), 0) << "at " << x << "," << y;
+    }
+}
+
+// ---- One decode per file data -------------------------------------------------------------
+
+class JpegSharedDecodeTest : public InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    const RawImage image = MakeImage(37, 29, JCS_RGB, [](int x, int y) {
+      return std::array<unsigned char, 4>{static_cast<unsigned char>(x * 7),
+                                          static_cast<unsigned char>(y * 8), 90, 0};
+    });
+    testsupport::WriteBytes("2.jpg", EncodeJpeg(image));
+    FPicture.LoadFromFile("2.jpg");
+  }
+  TJPEGImage FPicture;
+};
+
+TEST_F(JpegSharedDecodeTest, ClonesDrawFromTheOneDecode) {
+  auto first = FPicture.Clone();
+  auto second = first->Clone();
+  QImage view(500, 340, QImage::Format_RGB32);
+  QPainter painter(&view);
+  first->Draw(painter, 0, 0, 500, 340);
+  second->Draw(painter, 0, 0, 500, 340);
+  FPicture.Draw(painter, 0, 0, 500, 340);
+  EXPECT_EQ(FPicture.DecodeCount(), 1);
+  auto* a = dynamic_cast<TJPEGImage&>(*first).DecodedImage(500, 340);
+  auto* b = dynamic_cast<TJPEGImage&>(*second).DecodedImage(500, 340);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->constBits(), b->constBits());
+  EXPECT_EQ(a->format(), QImage::Format_RGB32);
+  EXPECT_EQ(a->size(), QSize(37, 29));
+}
+
+TEST_F(JpegSharedDecodeTest, OnlyClonesShowTheSamePicture) {
+  auto copy = FPicture.Clone();
+  EXPECT_TRUE(copy->SameAs(FPicture));
+  EXPECT_TRUE(FPicture.SameAs(*copy->Clone()));
+
+  TJPEGImage reloaded;
+  reloaded.LoadFromFile("2.jpg");
+  EXPECT_FALSE(reloaded.SameAs(FPicture)) << "a new load has data of its own";
+  TJPEGImage unloaded;
+  EXPECT_FALSE(unloaded.SameAs(TJPEGImage()));
+}
+
+TEST_F(JpegSharedDecodeTest, DecodesAgainOnlyWhenMoreIsNeeded) {
+  const QImage* small = FPicture.DecodedImage(10, 7);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->size(), QSize(10, 7));
+  EXPECT_EQ(FPicture.DecodeCount(), 1);
+
+  FPicture.DecodedImage(8, 5);
+  EXPECT_EQ(FPicture.DecodeCount(), 1);
+
+  // Wider only: the new decode keeps the height already decoded.
+  EXPECT_EQ(FPicture.DecodedImage(20, 3)->size(), QSize(20, 7));
+  EXPECT_EQ(FPicture.DecodeCount(), 2);
+
+  EXPECT_EQ(FPicture.DecodedImage(500, 340)->size(), QSize(37, 29));
+  EXPECT_EQ(FPicture.DecodeCount(), 3);
+  FPicture.DecodedImage(500, 340);
+  FPicture.DecodedImage(37, 29);
+  EXPECT_EQ(FPicture.DecodeCount(), 3) << "the whole picture is already decoded";
+}
+
+TEST_F(JpegSharedDecodeTest, ImageHandedOutOutlivesALargerDecode) {
+  const QImage kept = *FPicture.DecodedImage(10, 7);
+  const QRgb corner = kept.pixel(9, 6);
+  FPicture.DecodedImage(37, 29);
+  EXPECT_EQ(kept.pixel(9, 6), corner);
+  EXPECT_EQ(kept.size(), QSize(10, 7));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,163 @@
+// Fixture encoding over libjpeg's compressor. A compressor error is a fault of the fixture
+// itself: it is printed and the test program stops.
+#include "tests/support/JpegFixtures.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include <jerror.h>
+
+namespace testsupport {
+namespace {
+
+[[noreturn]] void FixtureError(j_common_ptr cinfo) {
+  char text[JMSG_LENGTH_MAX];
+  (*cinfo->err->format_message)(cinfo, text);
+  std::fprintf(stderr, "JPEG fixture cannot be encoded: %s\n", text);
+  std::abort();
+}
+
+int ComponentsOf(J_COLOR_SPACE colorSpace) {
+  switch (colorSpace) {
+    case JCS_GRAYSCALE:
+      return 1;
+    case JCS_RGB:
+      return 3;
+    case JCS_CMYK:
+      return 4;
+    default:
+      throw std::invalid_argument("fixture pictures are RGB, grayscale or CMYK");
+  }
+}
+
+// DC first, then the 63 AC coefficients: in bands when few scans are asked for, else one
+// coefficient a scan at half precision followed by as many refinement scans as needed.
+std::vector<jpeg_scan_info> SingleComponentScript(int scans) {
+  if (scans < 2 || scans > 127) throw std::invalid_argument("2 to 127 scans");
+  std::vector<jpeg_scan_info> script;
+  auto add = [&script](int ss, int se, int ah, int al) {
+    jpeg_scan_info scan{};
+    scan.comps_in_scan = 1;
+    scan.component_index[0] = 0;
+    scan.Ss = ss;
+    scan.Se = se;
+    scan.Ah = ah;
+    scan.Al = al;
+    script.push_back(scan);
+  };
+  add(0, 0, 0, 0);
+  const int acScans = scans - 1;
+  if (acScans <= 63) {
+    for (int band = 0; band < acScans; ++band)
+      add(1 + band * 63 / acScans, (band + 1) * 63 / acScans, 0, 0);
+  } else {
+    for (int k = 1; k <= 63; ++k) add(k, k, 0, 1);
+    for (int k = 1; k <= acScans - 63; ++k) add(k, k, 1, 0);
+  }
+  return script;
+}
+
+}  // namespace
+
+RawImage MakeImage(int width, int height, J_COLOR_SPACE colorSpace, const SampleFunction& sample) {
+  RawImage image;
+  image.width = width;
+  image.height = height;
+  image.colorSpace = colorSpace;
+  image.components = ComponentsOf(colorSpace);
+  image.samples.reserve(static_cast<std::size_t>(width) * height * image.components);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto s = sample(x, y);
+      image.samples.insert(image.samples.end(), s.begin(), s.begin() + image.components);
+    }
+  return image;
+}
+
+std::vector<unsigned char> EncodeJpeg(const RawImage& image, const JpegOptions& options) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  err.error_exit = FixtureError;
+  jpeg_create_compress(&cinfo);
+
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+
+  cinfo.image_width = static_cast<JDIMENSION>(image.width);
+  cinfo.image_height = static_cast<JDIMENSION>(image.height);
+  cinfo.input_components = image.components;
+  cinfo.in_color_space = image.colorSpace;
+  jpeg_set_defaults(&cinfo);
+  if (options.fileColorSpace) jpeg_set_colorspace(&cinfo, *options.fileColorSpace);
+  if (options.adobeMarker) cinfo.write_Adobe_marker = *options.adobeMarker ? TRUE : FALSE;
+  jpeg_set_quality(&cinfo, options.quality, TRUE);
+  for (int ci = 0; ci < cinfo.num_components; ++ci) {
+    cinfo.comp_info[ci].h_samp_factor = ci == 0 ? options.lumaH : 1;
+    cinfo.comp_info[ci].v_samp_factor = ci == 0 ? options.lumaV : 1;
+  }
+  std::vector<jpeg_scan_info> script;
+  if (options.scans > 0) {
+    if (cinfo.num_components != 1) throw std::invalid_argument("scan scripts are for one component");
+    script = SingleComponentScript(options.scans);
+    cinfo.scan_info = script.data();
+    cinfo.num_scans = static_cast<int>(script.size());
+  } else if (options.progressive) {
+    jpeg_simple_progression(&cinfo);
+  }
+  cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
+  cinfo.restart_in_rows = options.restartRows;
+
+  jpeg_start_compress(&cinfo, TRUE);
+  const std::size_t stride = static_cast<std::size_t>(image.width) * image.components;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    auto* row = const_cast<JSAMPLE*>(image.samples.data() + cinfo.next_scanline * stride);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+
+  std::vector<unsigned char> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+std::optional<std::size_t> FindMarker(std::span<const unsigned char> jpeg, unsigned char code) {
+  std::size_t at = 0;
+  while (at + 1 < jpeg.size()) {
+    if (jpeg[at] != 0xFF) return std::nullopt;
+    const unsigned char marker = jpeg[at + 1];
+    if (marker == code) return at;
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {  // no payload
+      at += 2;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9 || at + 3 >= jpeg.size()) return std::nullopt;
+    at += 2 + (static_cast<std::size_t>(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+  }
+  return std::nullopt;
+}
+
+void SetFrameSize(std::vector<unsigned char>& jpeg, int width, int height) {
+  for (unsigned char code : {0xC0, 0xC1, 0xC2, 0xC9, 0xCA}) {
+    if (auto at = FindMarker(jpeg, code)) {
+      // FF Cn, length (2), precision (1), height (2), width (2)
+      jpeg.at(*at + 5) = static_cast<unsigned char>(height >> 8);
+      jpeg.at(*at + 6) = static_cast<unsigned char>(height);
+      jpeg.at(*at + 7) = static_cast<unsigned char>(width >> 8);
+      jpeg.at(*at + 8) = static_cast<unsigned char>(width);
+      return;
+    }
+  }
+  throw std::invalid_argument("no frame header");
+}
+
+void WriteBytes(const std::filesystem::path& path, std::span<const unsigned char> bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace testsupport
