@@ -36,20 +36,22 @@ void ControlWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ControlWidget::hideEvent(QHideEvent* event) {
-  if (FControl) FControl->CancelMode();
+  if (FControl) TControl::CancelDrags();
   QWidget::hideEvent(event);
 }
 
 void ControlWidget::changeEvent(QEvent* event) {
-  if (FControl && event->type() == QEvent::ActivationChange && !isActiveWindow()) {
-    FControl->CancelMode();
-  }
+  // The window lost the keyboard to another, or was minimised: the pointer grab went with it.
+  const bool deactivated = event->type() == QEvent::ActivationChange && !isActiveWindow();
+  const bool minimised = event->type() == QEvent::WindowStateChange && window()->isMinimized();
+  if (FControl && (deactivated || minimised)) TControl::CancelDrags();
   QWidget::changeEvent(event);
 }
 
 bool ControlWidget::event(QEvent* event) {
+  // A grab taken elsewhere in the program, or a modal window opening, ends a drag.
   if (FControl && (event->type() == QEvent::UngrabMouse || event->type() == QEvent::WindowBlocked)) {
-    FControl->CancelMode();
+    TControl::CancelDrags();
   }
   return QWidget::event(event);
 }

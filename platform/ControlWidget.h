@@ -28,7 +28,4 @@ class ControlWidget : public QWidget {
   TControl* FControl;
 };
 
-// Sends the widget's grab-loss and mouse events to the control; shared by every widget kind.
-bool ForwardControlEvent(TControl* control, QWidget* widget, QEvent* event);
-
 }  // namespace platform

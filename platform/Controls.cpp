@@ -45,6 +45,21 @@ bool IsHandledButton(Qt::MouseButton b) {
   return b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton;
 }
 
+// The controls that hold a left drag now; one at most in practice, as the pointer has one grab.
+std::vector<TControl*>& Dragging() {
+  static std::vector<TControl*> controls;
+  return controls;
+}
+
+void StartDrag(TControl* c) {
+  if (std::find(Dragging().begin(), Dragging().end(), c) == Dragging().end()) Dragging().push_back(c);
+}
+
+void EndDrag(TControl* c) {
+  auto& list = Dragging();
+  list.erase(std::remove(list.begin(), list.end(), c), list.end());
+}
+
 }  // namespace
 
 TControl::TControl(TComponent* AOwner) : TControl(AOwner, new ControlWidget(this)) {}
@@ -54,6 +69,7 @@ TControl::TControl(TComponent* AOwner, QWidget* widget) : TComponent(AOwner), FW
 }
 
 TControl::~TControl() {
+  EndDrag(this);
   if (auto* w = dynamic_cast<ControlWidget*>(FWidget.data())) w->Detach();
   DestroyComponents();
   SetParent(nullptr);
@@ -114,6 +130,7 @@ void TControl::HandleMousePress(QMouseEvent& event, bool doubleClick) {
     if (button == mbLeft) {
       FLeftDown = true;
       FLeftDouble = doubleClick;
+      StartDrag(this);
     }
     MouseDown(button, ShiftOf(event) | (doubleClick ? TShiftState{ssDouble} : TShiftState{0}), FLastPos.X, FLastPos.Y);
   });
@@ -129,6 +146,7 @@ void TControl::HandleMouseRelease(QMouseEvent& event) {
     if (button == mbLeft) {
       if (!FLeftDown) return;  // the drag already ended when the grab was lost
       FLeftDown = false;
+      EndDrag(this);
       const bool click = inside && !FLeftDouble;
       FLeftDouble = false;
       if (click) {
@@ -161,10 +179,16 @@ void TControl::HandleMouseMove(QMouseEvent& event) {
   });
 }
 
+void TControl::CancelDrags() {
+  // Each cancel leaves the list before its handlers run, which may free other controls.
+  while (!Dragging().empty()) Dragging().front()->CancelMode();
+}
+
 void TControl::CancelMode() {
   if (!FLeftDown) return;
   FLeftDown = false;
   FLeftDouble = false;
+  EndDrag(this);
   Guarded([&] { MouseUp(mbLeft, 0, FLastPos.X, FLastPos.Y); });
 }
 

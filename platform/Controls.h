@@ -68,9 +68,11 @@ class TControl : public TComponent {
   void HandleMousePress(QMouseEvent& event, bool doubleClick);
   void HandleMouseRelease(QMouseEvent& event);
   void HandleMouseMove(QMouseEvent& event);
-  // The pointer grab was lost (window hidden or deactivated, grab taken elsewhere): a left
-  // drag ends at once with a left release and no click.
+  // The pointer grab was lost (window hidden, minimised or deactivated, grab taken
+  // elsewhere): a left drag ends at once with a left release and no click.
   void CancelMode();
+  // Ends every left drag under way in the program.
+  static void CancelDrags();
 
  protected:
   // For controls whose widget is not the generic one. The widget must not yet have a parent.
