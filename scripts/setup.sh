@@ -5,7 +5,6 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libxcb1-dev
   xvfb xdotool x11-utils
   clang libclang-rt-14-dev
 )
