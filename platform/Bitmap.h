@@ -37,6 +37,7 @@ class TBitmap : public TGraphic {
   bool Empty() const override { return FImage.isNull(); }
   std::unique_ptr<TGraphic> Clone() const override;
   void LoadFromFile(const std::string& fileName) override;
+  bool Opaque() const override { return true; }
   void Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeight) override;
 
   // Resizing keeps the top-left of the picture; new pixels are white.

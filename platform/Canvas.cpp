@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -70,9 +71,20 @@ void TCanvas::LineTo(int x, int y) {
   const QColor colour = ToQColor(FPen.Color);
   WithPainter([&](QPainter& p) {
     if (FPen.Width <= 1) {
-      // A flat-capped one-pixel line covers its start and stops one pixel short of its end.
-      p.setPen(QPen(colour, 1, Qt::SolidLine, Qt::FlatCap));
-      p.drawLine(from.X, from.Y, x, y);
+      // One-pixel lines step from the start towards the end, which is left out, whatever the
+      // direction; Qt's own cap rule depends on the direction, so the pixels are set here.
+      const int n = std::max(std::abs(dx), std::abs(dy));
+      if (dy == 0 || dx == 0) {
+        const int x0 = dx < 0 ? x + 1 : from.X;
+        const int y0 = dy < 0 ? y + 1 : from.Y;
+        p.fillRect(x0, y0, dy == 0 ? n : 1, dx == 0 ? n : 1, colour);
+        return;
+      }
+      for (int i = 0; i < n; ++i) {
+        const int px = from.X + static_cast<int>(std::lround(static_cast<double>(dx) * i / n));
+        const int py = from.Y + static_cast<int>(std::lround(static_cast<double>(dy) * i / n));
+        p.fillRect(px, py, 1, 1, colour);
+      }
       return;
     }
     // A round cap would reach past the end point: stop the centre line one pixel short of it.

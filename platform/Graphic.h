@@ -18,6 +18,8 @@ class TGraphic : public TObject {
   // A new graphic with the same picture. Kinds that hold file data share it with the copy.
   virtual std::unique_ptr<TGraphic> Clone() const = 0;
   virtual void LoadFromFile(const std::string& fileName) = 0;
+  // True when every pixel the graphic draws is opaque.
+  virtual bool Opaque() const { return false; }
   // True when other shows the very same picture data, so that replacing one by the other
   // changes nothing on screen.
   virtual bool SameAs(const TGraphic& other) const {

@@ -12,6 +12,7 @@ TImage::TImage(TComponent* AOwner) : TControl(AOwner) {
   SetBounds(0, 0, 105, 105);
   FPicture.OnChange = [this] {
     FFailureReported = false;
+    UpdateOpacity(true);
     Invalidate();
   };
 }
@@ -25,12 +26,25 @@ TCanvas& TImage::Canvas() {
   return bitmap->Canvas();
 }
 
+void TImage::UpdateOpacity(bool pictureDrawn) {
+  QWidget* w = Widget();
+  if (w == nullptr) return;
+  const TGraphic* g = FPicture.Graphic();
+  const bool covers = pictureDrawn && g != nullptr && g->Opaque() && g->Width() >= Width() &&
+                      g->Height() >= Height();
+  if (w->testAttribute(Qt::WA_OpaquePaintEvent) == covers) return;
+  w->setAttribute(Qt::WA_OpaquePaintEvent, covers);
+  // Turning opacity off: paint again so that the background fills what the picture did not.
+  if (!covers) w->update();
+}
+
 void TImage::PaintControl(QPainter& painter) {
   TGraphic* g = FPicture.Graphic();
   if (g == nullptr) return;
   try {
     g->Draw(painter, 0, 0, Width(), Height());
   } catch (const std::exception&) {
+    UpdateOpacity(false);
     if (FFailureReported) return;
     FFailureReported = true;
     throw;

@@ -19,6 +19,10 @@ class TImage : public TControl {
   void PaintControl(QPainter& painter) override;
 
  private:
+  // A picture that covers the whole control makes it opaque, so nothing beneath is painted
+  // before it; where the picture fails or leaves room, the parent's background shows again.
+  void UpdateOpacity(bool pictureDrawn);
+
   TPicture FPicture;
   // The picture on show failed to draw and that was reported: while it stays on show, later
   // repaints do not report it again.

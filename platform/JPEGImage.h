@@ -29,6 +29,8 @@ class TJPEGImage : public TGraphic {
   // True for a clone of this picture (or the picture it was cloned from): they share the
   // file data and the decode.
   bool SameAs(const TGraphic& other) const override;
+  // A JPEG has no transparency.
+  bool Opaque() const override { return true; }
   // Reads the whole file and, unless it is empty, its header. A name that is not a regular
   // file that can be opened for reading throws EFOpenError with the name as given; a header
   // that cannot be read throws EJPEG. On failure the picture keeps what it held.
