@@ -77,7 +77,10 @@ void TApplication::ShowException(const std::string& message) {
 void TApplication::ShowNext() {
   FBoxOpen = true;
   while (!FPending.empty()) {
+    // The message leaves the waiting list as its box opens: the same report made while the box
+    // is open waits for its own box.
     const std::string text = ErrorText(FPending.front());
+    FPending.pop_front();
     if (FErrorBox) {
       FErrorBox(FTitle, text);
     } else {
@@ -85,7 +88,6 @@ void TApplication::ShowNext() {
                       QMessageBox::Ok);
       box.exec();
     }
-    FPending.pop_front();
   }
   FBoxOpen = false;
 }

@@ -42,7 +42,7 @@ class TApplication : public TComponent {
   void SetTitle(const std::string& v) { FTitle = v; }
 
   // Reports an error in the standard error box. Never two boxes at once: a report made while
-  // one is open waits, and the same message waiting twice is shown once.
+  // one is open waits for it to close, and the same message waiting twice is shown once.
   void HandleException(const std::exception& e, TReport when = TReport::Now);
   void ShowException(const std::string& message);
 

@@ -1,0 +1,397 @@
+// The real zooming program on the test's own X display, driven with xdotool as a user would
+// and judged only by what the screen shows.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/Desktop.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Screen places. With no window manager the client area sits exactly where the window asks.
+constexpr QPoint kClient{255, 135};
+constexpr QSize kClientSize{600, 371};
+const QRect kWindow{kClient, kClientSize};
+const QRect kView{kClient + QPoint(96, 16), QSize(500, 340)};
+const QRect kSlider{kClient + QPoint(18, 90), QSize(50, 151)};
+constexpr QPoint kBackgroundSpot{5, 5};       // client point that no control covers
+constexpr QPoint kCloseButton{8 + 37, 288 + 12};  // client centre of "Fermer"
+
+// The thumb: 32 x 40 at slider Left 9; its Top for each Position 0..6.
+constexpr int kThumbLeft = 9;
+constexpr QSize kThumbSize{32, 40};
+constexpr int kThumbTop[7] = {106, 89, 73, 56, 39, 23, 6};
+constexpr int kCentreTop = 56;
+constexpr int kThumbCentreX = kThumbLeft + 16;
+constexpr int kThumbCentreY = kCentreTop + 20;
+
+// Timing allowance for ticks seen through screenshots.
+constexpr milliseconds kTolerance{150};
+
+QString Num(int v) { return QString::number(v); }
+QString ScreenX(int sliderX) { return Num(kSlider.x() + sliderX); }
+QString ScreenY(int sliderY) { return Num(kSlider.y() + sliderY); }
+
+long Ms(Clock::duration d) { return static_cast<long>(std::chrono::duration_cast<milliseconds>(d).count()); }
+
+bool IsRootBlack(QRgb c) { return (c & 0xFFFFFF) == 0; }
+
+class Viewer : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!FFrames) {
+      FFrames = new FrameSet;
+      FFramesLoaded = FFrames->Load(ZOOMING_FRAMES_DIR);
+    }
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(FFramesLoaded) << "cannot read the sample frames in " << ZOOMING_FRAMES_DIR;
+    ASSERT_TRUE(FDir.isValid());
+    for (int i = 1; i <= 8; ++i) {
+      const QString name = Num(i) + ".jpg";
+      ASSERT_TRUE(QFile::copy(QString(ZOOMING_FRAMES_DIR) + "/" + name, FDir.filePath(name))) << name.toStdString();
+    }
+    ASSERT_TRUE(QDir(FDir.path()).mkdir("runtime"));
+    QFile::setPermissions(FDir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_RUNTIME_DIR", FDir.filePath("runtime"));
+    FProgram.setProcessEnvironment(env);
+    FProgram.setWorkingDirectory(FDir.path());
+    FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The program must not outlive the test, even when the test is killed.
+    FProgram.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    FLaunch = Clock::now();
+    FProgram.start(ZOOMING_PROGRAM, {});
+    ASSERT_TRUE(FProgram.waitForStarted(5000)) << ZOOMING_PROGRAM;
+
+    // The window counts as open once its background covers the black root.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          FFirstPaint = Grab(kWindow);
+          return !FFirstPaint.isNull() && !IsRootBlack(FFirstPaint.pixel(kBackgroundSpot));
+        },
+        10s))
+        << "the window did not appear at " << kClient.x() << "," << kClient.y();
+    FFirstPaintAt = Clock::now();
+    FBackground = FFirstPaint.pixel(kBackgroundSpot);
+
+    const CommandResult search = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Zooming$"}, 10s);
+    ASSERT_TRUE(search.Finished && search.ExitCode == 0) << search.Output.toStdString();
+    FWindowId = QString::fromLatin1(search.Output.split('\n').value(0)).trimmed();
+    ASSERT_FALSE(FWindowId.isEmpty());
+
+    // The thumb as it stands at the centre at start, the picture to find it by later.
+    const QRect sliderInWindow = kSlider.translated(-kClient);
+    FThumb = FFirstPaint.copy(QRect(sliderInWindow.topLeft() + QPoint(kThumbLeft, kCentreTop), kThumbSize));
+    ASSERT_TRUE(LooksLikeTheGrip(FThumb)) << "no grip at the centre of the slider at start";
+  }
+
+  void TearDown() override {
+    if (FButtonHeld) Xdotool({"mouseup", "1"});
+    if (FProgram.state() != QProcess::NotRunning) {
+      FProgram.kill();
+      FProgram.waitForFinished(5000);
+    }
+  }
+
+  // The grip: light grey body between a black outline, crossed by white and dark ridges.
+  static bool LooksLikeTheGrip(const QImage& block) {
+    int body = 0;
+    int outline = 0;
+    for (int y = 0; y < block.height(); ++y)
+      for (int x = 0; x < block.width(); ++x) {
+        const QRgb c = block.pixel(x, y) & 0xFFFFFF;
+        if (c == 0xBDBDBD) ++body;
+        if (c == 0x000000) ++outline;
+      }
+    return body >= 150 && outline >= 40;
+  }
+
+  int ShownFrame() const { return FFrames->Identify(Grab(kView)); }
+
+  // The thumb's Top among the seven places, or -1 when it stands at none of them.
+  int ThumbTop() const {
+    const QImage slider = Grab(kSlider);
+    for (const int top : kThumbTop)
+      if (slider.copy(QRect(QPoint(kThumbLeft, top), kThumbSize)) == FThumb) return top;
+    return -1;
+  }
+
+  void PressThumb() {
+    const CommandResult r = Xdotool({"mousemove", ScreenX(kThumbCentreX), ScreenY(kThumbCentreY), "mousedown", "1"});
+    ASSERT_TRUE(r.Finished && r.ExitCode == 0) << r.Output.toStdString();
+    FButtonHeld = true;
+  }
+
+  void MovePointerTo(int sliderY) {
+    const CommandResult r = Xdotool({"mousemove", ScreenX(kThumbCentreX), ScreenY(sliderY)});
+    ASSERT_TRUE(r.Finished && r.ExitCode == 0) << r.Output.toStdString();
+  }
+
+  void Release() {
+    const CommandResult r = Xdotool({"mouseup", "1"});
+    ASSERT_TRUE(r.Finished && r.ExitCode == 0) << r.Output.toStdString();
+    FButtonHeld = false;
+  }
+
+  void Focus(const QString& windowId) {
+    const CommandResult r = Xdotool({"windowfocus", "--sync", windowId});
+    ASSERT_TRUE(r.Finished && r.ExitCode == 0) << r.Output.toStdString();
+  }
+
+  void WaitForFrame1() {
+    ASSERT_TRUE(WaitUntil([&] { return ShownFrame() == 1; }, 3s)) << "frame 1 never showed";
+  }
+
+  void ExpectThumbAt(int top) {
+    EXPECT_TRUE(WaitUntil([&] { return ThumbTop() == top; }, 1s))
+        << "the thumb should stand at Top " << top << ", it stands at " << ThumbTop();
+  }
+
+  // The thumb is back at the centre and the view keeps its frame.
+  void ExpectSpringsBackAndStops() {
+    ExpectThumbAt(kCentreTop);
+    const int frame = ShownFrame();
+    ASSERT_NE(frame, 0) << "the view shows none of the frames";
+    const auto until = Clock::now() + 1500ms;
+    while (Clock::now() < until) {
+      const int now = ShownFrame();
+      ASSERT_EQ(now, frame) << "stepping went on after the release";
+      Pause(20ms);
+    }
+  }
+
+  static FrameSet* FFrames;
+  static bool FFramesLoaded;
+  QTemporaryDir FDir;
+  QProcess FProgram;
+  Clock::time_point FLaunch;
+  Clock::time_point FFirstPaintAt;
+  QImage FFirstPaint;  // the window, as first seen
+  QRgb FBackground = 0;
+  QImage FThumb;
+  QString FWindowId;
+  bool FButtonHeld = false;
+};
+
+FrameSet* Viewer::FFrames = nullptr;
+bool Viewer::FFramesLoaded = false;
+
+TEST_F(Viewer, OpensInPlaceWithAnEmptyViewAndShowsFrame1AtTheFirstTick) {
+  // The client area fills exactly 600 x 371 at 255,135: the root shows right around it, the
+  // window's background right inside its corners.
+  const QImage around = Grab(kWindow.adjusted(-1, -1, 1, 1));
+  const QRgb black = qRgb(0, 0, 0);
+  EXPECT_TRUE(IsUniform(around.copy(0, 0, around.width(), 1), black));
+  EXPECT_TRUE(IsUniform(around.copy(0, around.height() - 1, around.width(), 1), black));
+  EXPECT_TRUE(IsUniform(around.copy(0, 0, 1, around.height()), black));
+  EXPECT_TRUE(IsUniform(around.copy(around.width() - 1, 0, 1, around.height()), black));
+  for (const QPoint corner : {QPoint(1, 1), QPoint(600, 1), QPoint(1, 371), QPoint(600, 371)})
+    EXPECT_EQ(around.pixel(corner), FBackground) << "corner " << corner.x() << "," << corner.y();
+
+  EXPECT_TRUE(IsUniform(FFirstPaint.copy(kView.translated(-kClient)), FBackground))
+      << "the view is not empty when the window opens";
+
+  // Until the first tick the view stays empty; then it shows frame 1.
+  int seen = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const QImage view = Grab(kView);
+        seen = FFrames->Identify(view);
+        if (seen == 0 && !IsUniform(view, FBackground)) seen = -1;
+        return seen != 0;
+      },
+      3s));
+  ASSERT_EQ(seen, 1) << "the view showed something other than frame 1 at the first tick";
+  const auto shownAt = Clock::now();
+  // The timer starts after launch and before the window opens; a coarse timer may fire 5% early.
+  EXPECT_GE(Ms(shownAt - FLaunch), 475);
+  EXPECT_LE(Ms(shownAt - FFirstPaintAt), 500 + kTolerance.count());
+}
+
+// Holding the thumb off the centre steps through the frames; releasing stops it.
+struct StepCase {
+  const char* Name;
+  bool StartNearTheEnd;  // first step forward at 300 ms to frame 6 or beyond
+  int PointerY;          // slider y the pointer is held at
+  int Top;               // where the thumb then stands
+  int Step;
+  int IntervalMs;
+};
+
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.Name; }
+
+class Stepping : public Viewer, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(Stepping, HoldingOffTheCentreStepsAtItsPaceAndReleasingStops) {
+  const StepCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
+  ASSERT_NO_FATAL_FAILURE(PressThumb());
+  int intervalBefore = 500;
+  if (c.StartNearTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(MovePointerTo(-40));
+    ASSERT_TRUE(WaitUntil([&] { return ShownFrame() >= 6; }, 4s)) << "stepping forward to frame 6 failed";
+    intervalBefore = 300;
+  }
+
+  const auto moved = Clock::now();
+  ASSERT_NO_FATAL_FAILURE(MovePointerTo(c.PointerY));
+  ASSERT_NO_FATAL_FAILURE(ExpectThumbAt(c.Top));
+  int current = ShownFrame();
+  ASSERT_NE(current, 0);
+
+  struct Change {
+    long AtMs;
+    int Frame;
+  };
+  std::vector<Change> changes;
+  const auto deadline = moved + milliseconds(3 * c.IntervalMs + 1000);
+  while (changes.size() < 3 && Clock::now() < deadline) {
+    const int frame = ShownFrame();
+    if (frame == 0 || frame == current) continue;
+    changes.push_back({Ms(Clock::now() - moved), frame});
+    ASSERT_EQ(frame, current + c.Step) << "after frame " << current;
+    current = frame;
+  }
+  ASSERT_EQ(changes.size(), 3u) << "the view did not step three times";
+
+  // A new interval restarts the countdown; the same interval leaves it running.
+  EXPECT_LE(changes[0].AtMs, c.IntervalMs + kTolerance.count());
+  if (c.IntervalMs != intervalBefore) {
+    EXPECT_GE(changes[0].AtMs, c.IntervalMs - kTolerance.count());
+  }
+  for (size_t i = 1; i < changes.size(); ++i)
+    EXPECT_NEAR(changes[i].AtMs - changes[i - 1].AtMs, c.IntervalMs, kTolerance.count())
+        << "between frames " << changes[i - 1].Frame << " and " << changes[i].Frame;
+
+  ASSERT_NO_FATAL_FAILURE(Release());
+  ExpectSpringsBackAndStops();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jog, Stepping,
+    testing::Values(StepCase{"OneNotchUpForwardEvery700ms", false, 60, 39, +1, 700},
+                    StepCase{"TwoNotchesUpForwardEvery500ms", false, 43, 23, +1, 500},
+                    StepCase{"AboveTheTrackForwardEvery300ms", false, -40, 6, +1, 300},
+                    StepCase{"OneNotchDownBackEvery700ms", true, 93, 73, -1, 700},
+                    StepCase{"TwoNotchesDownBackEvery500ms", true, 110, 89, -1, 500},
+                    StepCase{"BelowTheTrackBackEvery300ms", true, 300, 106, -1, 300}),
+    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.Name); });
+
+// A drag that ends where the slider cannot see the button come up still ends.
+enum class Loss { ReleasedFarOutside, WindowHiddenDuringRelease, FocusTakenByAnotherWindow };
+
+std::string NameOf(Loss loss) {
+  switch (loss) {
+    case Loss::ReleasedFarOutside: return "ReleasedFarOutside";
+    case Loss::WindowHiddenDuringRelease: return "WindowHiddenDuringRelease";
+    case Loss::FocusTakenByAnotherWindow: return "FocusTakenByAnotherWindow";
+  }
+  return "Unknown";
+}
+void PrintTo(Loss loss, std::ostream* out) { *out << NameOf(loss); }
+
+class LostRelease : public Viewer, public testing::WithParamInterface<Loss> {};
+
+TEST_P(LostRelease, TheThumbSpringsBackAndSteppingStops) {
+  const Loss loss = GetParam();
+  if (loss == Loss::FocusTakenByAnotherWindow) {
+    ASSERT_NO_FATAL_FAILURE(Focus(FWindowId));
+  }
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
+  ASSERT_NO_FATAL_FAILURE(PressThumb());
+  ASSERT_NO_FATAL_FAILURE(MovePointerTo(43));
+  ASSERT_NO_FATAL_FAILURE(ExpectThumbAt(23));
+  ASSERT_TRUE(WaitUntil([&] { return ShownFrame() == 2; }, 1s)) << "holding the thumb up did not step";
+
+  QWindow other;
+  switch (loss) {
+    case Loss::ReleasedFarOutside: {
+      const CommandResult r = Xdotool({"mousemove", "1010", ScreenY(43), "mouseup", "1"});
+      ASSERT_TRUE(r.Finished && r.ExitCode == 0) << r.Output.toStdString();
+      FButtonHeld = false;
+      break;
+    }
+    case Loss::WindowHiddenDuringRelease: {
+      const CommandResult r = Xdotool({"windowunmap", "--sync", FWindowId, "mouseup", "1", "windowmap", "--sync",
+                                       FWindowId, "mousemove", ScreenX(kThumbCentreX), ScreenY(kThumbCentreY)});
+      ASSERT_TRUE(r.Finished && r.ExitCode == 0) << r.Output.toStdString();
+      FButtonHeld = false;
+      break;
+    }
+    case Loss::FocusTakenByAnotherWindow: {
+      other.setGeometry(20, 600, 160, 100);
+      other.show();
+      ASSERT_TRUE(WaitUntil([&] { return other.isExposed(); }, 3s));
+      ASSERT_NO_FATAL_FAILURE(Focus(QString::number(other.winId())));
+      break;  // the button stays down
+    }
+  }
+  ExpectSpringsBackAndStops();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drag, LostRelease,
+                         testing::Values(Loss::ReleasedFarOutside, Loss::WindowHiddenDuringRelease,
+                                         Loss::FocusTakenByAnotherWindow),
+                         [](const testing::TestParamInfo<Loss>& info) { return NameOf(info.param); });
+
+// The close button, by mouse or keyboard, ends the program with exit code 0.
+struct CloseCase {
+  const char* Name;
+  QStringList Input;  // xdotool arguments
+  bool Closes;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.Name; }
+
+class Closing : public Viewer, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(Closing, TheCloseButtonEndsTheProgram) {
+  const CloseCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Focus(FWindowId));
+  const CommandResult r = Xdotool(c.Input);
+  ASSERT_TRUE(r.Finished && r.ExitCode == 0) << r.Output.toStdString();
+  if (!c.Closes) {
+    EXPECT_FALSE(FProgram.waitForFinished(800)) << "the program ended";
+    ASSERT_EQ(FProgram.state(), QProcess::Running);
+    // The keyboard does reach the window: Enter closes it.
+    const CommandResult enter = Xdotool({"key", "Return"});
+    ASSERT_TRUE(enter.Finished && enter.ExitCode == 0);
+  }
+  ASSERT_TRUE(FProgram.waitForFinished(5000)) << "the program is still running";
+  EXPECT_EQ(FProgram.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(FProgram.exitCode(), 0);
+  EXPECT_TRUE(WaitUntil([] { return IsRootBlack(Grab(kWindow).pixel(kBackgroundSpot)); }, 2s))
+      << "the window is still on the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, Closing,
+    testing::Values(CloseCase{"ClickOnFermer", {"mousemove", Num(kClient.x() + kCloseButton.x()),
+                                                Num(kClient.y() + kCloseButton.y()), "click", "1"},
+                              true},
+                    CloseCase{"Enter", {"key", "Return"}, true}, CloseCase{"Space", {"key", "space"}, true},
+                    CloseCase{"AccessKeyF", {"key", "f"}, true}, CloseCase{"AltF", {"key", "alt+f"}, true},
+                    CloseCase{"EscapeKeepsItOpen", {"key", "Escape"}, false}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,166 @@
+// The standard error box: its text and title rules, and the rule that never two boxes are open
+// at once, with the test hook and with the real message box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+
+namespace {
+
+using platform::TApplication;
+
+struct TextCase {
+  std::string message;
+  std::string shown;
+};
+
+class ErrorText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ErrorText, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {
+  EXPECT_EQ(TApplication::ErrorText(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ErrorText,
+    testing::Values(TextCase{"abc", "abc."}, TextCase{"abc.", "abc."}, TextCase{"abc!", "abc!"},
+                    TextCase{"a)", "a)"}, TextCase{"5", "5."}, TextCase{"", ""},
+                    TextCase{"abc ", "abc "}, TextCase{"abc-", "abc-"}, TextCase{"abc/", "abc/."},
+                    TextCase{"Impossible d'ouvrir le fichier 3.jpg", "Impossible d'ouvrir le fichier 3.jpg."},
+                    // a UTF-8 letter: its last byte is 0x80 or more
+                    TextCase{"caf\xC3\xA9", "caf\xC3\xA9."}));
+
+struct TitleCase {
+  std::string path;
+  std::string title;
+};
+
+class TitleFromExeName : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(TitleFromExeName, DropsFolderAndEverythingFromTheFirstFullStop) {
+  EXPECT_EQ(TApplication::TitleFromExeName(GetParam().path), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TitleFromExeName,
+    testing::Values(TitleCase{"/usr/bin/zooming", "Zooming"}, TitleCase{"ZOOMING.EXE", "Zooming"},
+                    TitleCase{"my.prog.bin", "My"}, TitleCase{"./a/b/Zoom-Ing", "Zoom-ing"},
+                    TitleCase{"/opt/app.d/zOOM", "Zoom"}, TitleCase{"zooming", "Zooming"},
+                    TitleCase{"/usr/bin/.hidden", ""}, TitleCase{"", ""}, TitleCase{"/", ""}));
+
+// Makes an application object named after argv0, as the program's own would be.
+class ErrorBox : public testing::Test {
+ protected:
+  void SetUp() override {
+    app = std::make_unique<TApplication>(argc, argv);
+  }
+  void TearDown() override { app.reset(); }
+
+  char name[16] = "/opt/ZOOMING.x";
+  char* argv[2] = {name, nullptr};
+  int argc = 1;
+  std::unique_ptr<TApplication> app;
+};
+
+TEST_F(ErrorBox, TitleComesFromTheProgramFileName) {
+  EXPECT_EQ(app->Title(), "Zooming");
+  std::vector<std::string> titles;
+  app->SetErrorBox([&](const std::string& title, const std::string&) { titles.push_back(title); });
+  app->HandleException(std::runtime_error("x"));
+  EXPECT_EQ(titles, std::vector<std::string>{"Zooming"});
+}
+
+TEST_F(ErrorBox, AReportWhileABoxIsOpenWaitsAndIsShownOnce) {
+  std::vector<std::string> shown;
+  int open = 0;
+  int mostOpen = 0;
+  app->SetErrorBox([&](const std::string&, const std::string& text) {
+    ++open;
+    mostOpen = std::max(mostOpen, open);
+    shown.push_back(text);
+    if (shown.size() == 1) {
+      // The message on show, reported again (another frame failing the same way), waits too.
+      app->ShowException("first");
+      app->ShowException("second");
+      app->ShowException("second");
+      app->HandleException(std::runtime_error("third"));
+      // Nothing else may have been shown while this box is open.
+      EXPECT_EQ(shown, std::vector<std::string>{"first."});
+    }
+    --open;
+  });
+  app->ShowException("first");
+  EXPECT_EQ(mostOpen, 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"first.", "first.", "second.", "third."}));
+
+  // Once shown, the same message reported again is shown again.
+  app->ShowException("second");
+  EXPECT_EQ(shown.back(), "second.");
+  EXPECT_EQ(shown.size(), 5u);
+}
+
+TEST_F(ErrorBox, AReportMadeWhilePaintingIsShownAfterThePaintReturns) {
+  std::vector<std::string> shown;
+  app->SetErrorBox([&](const std::string&, const std::string& text) { shown.push_back(text); });
+  app->HandleException(std::runtime_error("later"), platform::TReport::AfterPaint);
+  EXPECT_TRUE(shown.empty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown, std::vector<std::string>{"later."});
+}
+
+// The real message box: a timer watches for the modal box, reads it and presses OK.
+TEST_F(ErrorBox, RealBoxesOpenOneAfterAnother) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  struct Seen {
+    std::string title, text;
+    int boxesOnShow;
+    bool critical;
+  };
+  std::vector<Seen> seen;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    // Each box is a new one, though it may stand at the address of the last.
+    if (box == nullptr || !box->isVisible() || box->property("seen").toBool()) return;
+    box->setProperty("seen", true);
+    int onShow = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible()) ++onShow;
+    }
+    seen.push_back({box->windowTitle().toStdString(), box->text().toStdString(), onShow,
+                    box->icon() == QMessageBox::Critical});
+    if (seen.size() == 1) {
+      app->ShowException("second");
+      app->ShowException("second");
+    }
+    if (seen.size() > 5) {
+      ADD_FAILURE() << "too many boxes";
+      poll.stop();
+    }
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_EQ(box->buttons().size(), 1);
+    ok->click();
+  });
+  poll.start();
+  app->ShowException("first");
+  poll.stop();
+
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, "first.");
+  EXPECT_EQ(seen[1].text, "second.");
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.title, "Zooming");
+    EXPECT_EQ(s.boxesOnShow, 1);
+    EXPECT_TRUE(s.critical);
+  }
+  QApplication::setQuitOnLastWindowClosed(true);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Shared by the viewer's tests: a folder of frame files and the main window created in it as
+// the program creates it, with its error boxes recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "viewer/Unit1.h"
+
+namespace viewertest {
+
+enum class FrameKind {
+  Good,
+  Missing,
+  Folder,     // a folder under the frame's name
+  Empty,      // zero bytes
+  NotJpeg,    // another format's signature
+  HeaderCut,  // ends before the frame header
+  DataCut,    // ends halfway through the picture data
+};
+
+// The good picture of a frame: 64 × 48, a colour of its own.
+std::vector<unsigned char> FrameBytes(int frame);
+void WriteFrame(const std::filesystem::path& folder, int frame, FrameKind kind);
+
+struct Box {
+  std::string title, text;
+  friend bool operator==(const Box&, const Box&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Box& b) {
+  return os << "[" << b.title << "] " << b.text;
+}
+
+class ViewerTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes 1.jpg to 8.jpg, frame bad (if any) of the given kind.
+  void WriteFrames(int bad = 0, FrameKind kind = FrameKind::Good);
+  // Creates the main window in the frames' folder; its timer is stopped unless asked for.
+  void CreateWindow(bool timerRuns = false);
+  void ShowWindow();
+  void Tick(int times = 1);
+  // Whether the view shows a copy of that frame's picture.
+  bool ShowsFrame(int frame) const;
+  int DecodeCount(int frame) const;
+
+  QTemporaryDir folder;
+  QString oldDir;
+  char name[8] = "zooming";
+  char* argv[2] = {name, nullptr};
+  int argc = 1;
+  std::unique_ptr<platform::TApplication> app;
+  std::vector<Box> boxes;
+};
+
+}  // namespace viewertest

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Renders the README's pictures from the real program: starts a private Xvfb, opens zooming on
+# the sample frames, waits for the first frame, then writes
+#   docs/slider-parts.png  the slider with its labels and frame, at rest, 4x enlarged
+#   docs/screenshot.png    the window while the thumb is held two notches up, stepping forward
+# Usage: tools/screenshot.sh [--no-drag] [BUILD_DIR]   (BUILD_DIR defaults to ./build)
+# Needs Xvfb and xdotool (scripts/setup.sh) and a build with grab_screen and the sample frames.
+set -euo pipefail
+
+drag=1
+build=build
+for arg in "$@"; do
+  case "$arg" in
+    --no-drag) drag=0 ;;
+    -h | --help) sed -n 2,8p "$0"; exit 0 ;;
+    *) build=$arg ;;
+  esac
+done
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+program=$build/viewer/zooming
+grab=$build/tools/screenshot/grab_screen
+frames=$build/frames
+for f in "$program" "$grab"; do
+  [ -x "$f" ] || { echo "screenshot: $f is missing; build first" >&2; exit 1; }
+done
+for i in 1 2 3 4 5 6 7 8; do
+  [ -f "$frames/$i.jpg" ] || { echo "screenshot: $frames/$i.jpg is missing; build first" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+viewer_pid=
+cleanup() {
+  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null && wait "$viewer_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number once it accepts clients.
+exec {display_fd}>"$work/display"
+Xvfb -displayfd "$display_fd" -noreset -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>"$work/xvfb.log" &
+xvfb_pid=$!
+exec {display_fd}>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
+  sleep 0.05
+done
+[ -s "$work/display" ] || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+
+mkdir "$work/run"
+cp "$frames"/[1-8].jpg "$work/run/"
+program=$(cd "$(dirname "$program")" && pwd)/zooming
+grab=$(cd "$(dirname "$grab")" && pwd)/grab_screen
+(cd "$work/run" && exec "$program") &
+viewer_pid=$!
+
+# With no window manager the client area sits exactly at 255,135; no frame is drawn around it.
+win_x=255 win_y=135 win_w=600 win_h=371
+view=(351 151 500 340)
+slider_thumb_x=$((win_x + 18 + 25))  # the thumb's centre, at rest
+slider_thumb_y=$((win_y + 90 + 76))
+xdotool search --sync --onlyvisible --name '^Zooming$' >/dev/null
+# The view is empty until the first tick shows frame 1.
+"$grab" --wait-varied 10 "${view[@]}" "$work/view.png"
+
+mkdir -p docs
+# The slider with its "+", "0" and "-" labels inside the outline rectangle at client 1,64.
+"$grab" --scale 4 $((win_x + 1)) $((win_y + 64)) 89 193 docs/slider-parts.png
+
+if ((drag)); then
+  xdotool mousemove "$slider_thumb_x" "$slider_thumb_y" mousedown 1
+  xdotool mousemove "$slider_thumb_x" $((win_y + 90 + 43))  # two notches up: a frame every 500 ms
+  sleep 1.2
+fi
+"$grab" "$win_x" "$win_y" "$win_w" "$win_h" docs/screenshot.png
+if ((drag)); then xdotool mouseup 1; fi
+
+# "Fermer" holds the keyboard focus once the window has it; Enter presses it.
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Zooming$')" key Return
+wait "$viewer_pid" && viewer_pid=
+echo "screenshot: wrote docs/screenshot.png and docs/slider-parts.png"
