@@ -10,6 +10,9 @@ args=()
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-sanitize"
   args+=(-DZOOMING_SANITIZE=ON)
+  # Every test and every program a test starts reports leaks, except those of system libraries.
+  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 "$root/scripts/build.sh" "$build" "${args[@]}"
 cd "$build"
