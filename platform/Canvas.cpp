@@ -90,12 +90,25 @@ void TCanvas::LineTo(int x, int y) {
     // A round cap would reach past the end point: stop the centre line one pixel short of it.
     const int steps = std::max(std::abs(dx), std::abs(dy));
     const QPointF end(x - static_cast<double>(dx) / steps, y - static_cast<double>(dy) / steps);
-    p.setPen(QPen(colour, FPen.Width, Qt::SolidLine, Qt::RoundCap));
-    if (steps == 1) {
-      p.drawPoint(QPointF(from.X, from.Y));
-    } else {
-      p.drawLine(QPointF(from.X, from.Y), end);
+    // The band is rasterised in logical pixels and then drawn as an image, so that at a device
+    // pixel ratio above 1 each of its pixels becomes a whole block: drawn straight at the
+    // device's resolution, the round ends would gain corner pixels.
+    const QRect box = QRect(QPoint(std::min(from.X, x), std::min(from.Y, y)),
+                            QPoint(std::max(from.X, x), std::max(from.Y, y)))
+                          .adjusted(-FPen.Width, -FPen.Width, FPen.Width, FPen.Width);
+    QImage band(box.size(), QImage::Format_ARGB32_Premultiplied);
+    band.fill(Qt::transparent);
+    {
+      QPainter bp(&band);
+      bp.translate(-box.topLeft());
+      bp.setPen(QPen(colour, FPen.Width, Qt::SolidLine, Qt::RoundCap));
+      if (steps == 1) {
+        bp.drawPoint(QPointF(from.X, from.Y));
+      } else {
+        bp.drawLine(QPointF(from.X, from.Y), end);
+      }
     }
+    p.drawImage(box.topLeft(), band);
   });
 }
 

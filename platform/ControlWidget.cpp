@@ -4,11 +4,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/Accessible.h"
 #include "platform/Controls.h"
 
 namespace platform {
 
 ControlWidget::ControlWidget(TControl* control) : FControl(control) {
+  InstallAccessibility();
   setMouseTracking(true);
   setAttribute(Qt::WA_NoSystemBackground, false);
 }
@@ -50,7 +52,9 @@ void ControlWidget::changeEvent(QEvent* event) {
 
 bool ControlWidget::event(QEvent* event) {
   // A grab taken elsewhere in the program, or a modal window opening, ends a drag.
-  if (FControl && (event->type() == QEvent::UngrabMouse || event->type() == QEvent::WindowBlocked)) {
+  const auto type = event->type();
+  if (FControl && (type == QEvent::UngrabMouse || type == QEvent::WindowBlocked ||
+                   type == QEvent::WindowDeactivate)) {
     TControl::CancelDrags();
   }
   return QWidget::event(event);

@@ -118,6 +118,31 @@ void TControl::Invalidate() {
   if (FWidget) FWidget->update();
 }
 
+TAccessibleFacts TControl::AccessibleFacts() const {
+  TAccessibleFacts facts;
+  facts.Name = AccessibleName();
+  facts.Description = AccessibleDescription();
+  return facts;
+}
+
+std::string TControl::AccessibleName() const {
+  return FWidget ? FWidget->accessibleName().toStdString() : std::string();
+}
+
+void TControl::SetAccessibleName(const std::string& v) {
+  if (FWidget) FWidget->setAccessibleName(QString::fromStdString(v));
+}
+
+std::string TControl::AccessibleDescription() const {
+  return FWidget ? FWidget->accessibleDescription().toStdString() : std::string();
+}
+
+void TControl::SetAccessibleDescription(const std::string& v) {
+  if (!FWidget) return;
+  const QString text = QString::fromStdString(v);
+  if (text != FWidget->accessibleDescription()) FWidget->setAccessibleDescription(text);
+}
+
 void TControl::HandlePaint(QPainter& painter) {
   Guarded(TReport::AfterPaint, [&] { PaintControl(painter); });
 }

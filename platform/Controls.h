@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Accessible.h"
 #include "platform/Canvas.h"
 #include "platform/Component.h"
 
@@ -54,6 +55,14 @@ class TControl : public TComponent {
 
   // Asks for the whole control to be repainted later.
   void Invalidate();
+
+  // What assistive technologies are told about the control. The name and description set
+  // here are the defaults; a control with a role or a value of its own adds them.
+  virtual TAccessibleFacts AccessibleFacts() const;
+  std::string AccessibleName() const;
+  void SetAccessibleName(const std::string& v);
+  std::string AccessibleDescription() const;
+  void SetAccessibleDescription(const std::string& v);
 
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;

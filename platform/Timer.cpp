@@ -9,12 +9,17 @@ namespace platform {
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FTimer(std::make_unique<QTimer>()) {
   FTimer->setTimerType(Qt::PreciseTimer);
-  QObject::connect(FTimer.get(), &QTimer::timeout, [this] {
-    Guarded([this] {
-      if (OnTimer) OnTimer(this);
-    });
-  });
+  QObject::connect(FTimer.get(), &QTimer::timeout, [this] { Tick(); });
   Restart();
+}
+
+void TTimer::Tick() {
+  FBeat = std::chrono::steady_clock::now();
+  // A resumed timer first waits out the rest of its beat, then ticks at its interval again.
+  if (FTimer->interval() != static_cast<int>(FInterval)) FTimer->start(static_cast<int>(FInterval));
+  Guarded([this] {
+    if (OnTimer) OnTimer(this);
+  });
 }
 
 TTimer::~TTimer() = default;
@@ -31,9 +36,26 @@ void TTimer::SetEnabled(bool v) {
   Restart();
 }
 
+void TTimer::SetIdle(bool v) {
+  if (v == FIdle) return;
+  FIdle = v;
+  if (FIdle) {
+    FTimer->stop();
+    return;
+  }
+  if (!FEnabled || FInterval == 0) return;
+  using namespace std::chrono;
+  const auto interval = milliseconds(FInterval);
+  const auto since = duration_cast<milliseconds>(steady_clock::now() - FBeat);
+  const auto left = interval - since % interval;
+  FTimer->start(static_cast<int>(left.count()));
+}
+
 void TTimer::Restart() {
-  if (FEnabled && FInterval > 0) {
-    FTimer->start(static_cast<int>(std::min(FInterval, 0x7FFFFFFFu)));
+  FInterval = std::min(FInterval, 0x7FFFFFFFu);
+  FBeat = std::chrono::steady_clock::now();
+  if (FEnabled && FInterval > 0 && !FIdle) {
+    FTimer->start(static_cast<int>(FInterval));
   } else {
     FTimer->stop();
   }

@@ -76,6 +76,7 @@ void TNewTrackBar::SetOrientation(TTrackBarOrientation v) {
   MarkLayoutStale();
   SetBounds(Left(), Top(), Height(), Width());
   Invalidate();
+  NotifyAccessibleOrientation(*this);
 }
 
 void TNewTrackBar::SetPosition(Word v) {
@@ -83,6 +84,7 @@ void TNewTrackBar::SetPosition(Word v) {
   if (v > FRange) v = FRange;
   FPosition = v;
   Changed();
+  NotifyAccessibleValue(*this);
 }
 
 void TNewTrackBar::SetBackColor(TColor v) {
@@ -130,6 +132,7 @@ void TNewTrackBar::SetRange(Word v) {
   FPosition = static_cast<Word>(Round(static_cast<long double>(product) / FRange));
   FRange = v;
   Changed();
+  NotifyAccessibleValue(*this);
 }
 
 void TNewTrackBar::BuildThumbBitmap() {
@@ -226,10 +229,24 @@ void TNewTrackBar::ThumbMouseMove(TObject*, TShiftState, int X, int Y) {
   const std::optional<Word> value = PositionAt(pointer, Ends(), FRange);
   // A track of length 0 has no value under the pointer: the move changes nothing.
   if (!value) return;
+  const Word before = FPosition;
   FPosition = *value;
   // A vertical thumb is also centred across the track; a horizontal one keeps its Top.
   PlaceThumb(ThumbOffset(FRange, FPosition, Ends(), ThumbAlong()), Vertical());
+  if (FPosition != before) NotifyAccessibleValue(*this);
   if (FOnCurseurMove) FOnCurseurMove(this, FPosition);
+}
+
+TAccessibleFacts TNewTrackBar::AccessibleFacts() const {
+  TAccessibleFacts facts = TCustomPanel::AccessibleFacts();
+  facts.Role = TAccessibleRole::Slider;
+  if (facts.Name.empty()) facts.Name = "Curseur";
+  facts.Orientation = Vertical() ? TAccessibleOrientation::Vertical : TAccessibleOrientation::Horizontal;
+  facts.HasValue = true;
+  facts.Value = FPosition;
+  facts.Minimum = 0;
+  facts.Maximum = FRange;
+  return facts;
 }
 
 void TNewTrackBar::ThumbClick(TObject*) {

@@ -84,6 +84,10 @@ class TNewTrackBar : public platform::TCustomPanel {
   void DrawScale();
   void MarkLayoutStale() { FLayoutStamp = !FDragging; }
 
+  // A slider named "Curseur" unless an accessible name is set, with its orientation and the
+  // value Position from 0 to Range.
+  platform::TAccessibleFacts AccessibleFacts() const override;
+
  protected:
   void Paint() override;
 

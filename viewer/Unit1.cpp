@@ -51,12 +51,18 @@ void TForm1::Timer1Timer(TObject*) {
   } else {
     ImgVue->Picture().Clear();
   }
+  // Assistive technologies are told which frame is on show.
+  ImgVue->SetAccessibleDescription("Image " + std::to_string(FrameIndex) + " sur 8");
+  // Stopped, the next ticks would show this same frame again and change nothing on screen:
+  // the timer need not wake until the slider moves off the centre, and keeps its beat.
+  Timer1->SetIdle(FrameStep == 0);
 }
 
 void TForm1::NewTrackBar1CurseurMove(TObject*, Word) {
   const Word position = NewTrackBar1->Position();
   if (position > kCentre) FrameStep = +1;
   if (position < kCentre) FrameStep = -1;
+  if (FrameStep != 0) Timer1->SetIdle(false);
   // The further from the centre, the shorter the step; on the centre nothing changes.
   switch (position) {
     case 0:

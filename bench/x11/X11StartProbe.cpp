@@ -1,0 +1,141 @@
+// Start-time probe for bench/x11/measure.sh: spawns a program and reports how long it takes
+// until given screen regions show a picture.
+//
+//   x11_start_probe [--log FILE] [--timeout MS] --region X Y W H [--region ...] -- PROGRAM ARGS...
+//
+// Connects to the X display first, then spawns PROGRAM (stdout and stderr to FILE, default
+// /dev/null) and polls the regions about every millisecond; a region "shows a picture" once it
+// holds more than one colour (the server is started with a black root, -br, so an unmapped or
+// unpainted place is uniform). Prints "PID MILLISECONDS" on one line when every region shows a
+// picture, then waits for the program to end (it is the caller's to stop) and exits with 0. On
+// timeout it kills the program and exits with 1.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: x11_start_probe [--log FILE] [--timeout MS] --region X Y W H "
+               "[--region ...] -- PROGRAM ARGS...\n");
+  return 2;
+}
+
+double NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+bool Varied(const QImage& image) {
+  if (image.isNull()) return false;
+  const QRgb first = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != first) return true;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  std::string log = "/dev/null";
+  int timeoutMs = 10000;
+  std::vector<QRect> regions;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    } else if (arg == "--log" && i + 1 < argc) {
+      log = argv[++i];
+    } else if (arg == "--timeout" && i + 1 < argc) {
+      timeoutMs = std::atoi(argv[++i]);
+    } else if (arg == "--region" && i + 4 < argc) {
+      const int x = std::atoi(argv[i + 1]), y = std::atoi(argv[i + 2]);
+      const int w = std::atoi(argv[i + 3]), h = std::atoi(argv[i + 4]);
+      if (w <= 0 || h <= 0) return Usage();
+      regions.emplace_back(x, y, w, h);
+      i += 4;
+    } else {
+      return Usage();
+    }
+  }
+  if (i >= argc || regions.empty() || timeoutMs <= 0) return Usage();
+
+  int qargc = 1;
+  QGuiApplication app(qargc, argv);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) {
+    std::fprintf(stderr, "x11_start_probe: no screen\n");
+    return 2;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = -1;
+  const double start = NowMs();
+  const int rc = posix_spawnp(&pid, argv[i], &actions, nullptr, argv + i, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    std::fprintf(stderr, "x11_start_probe: cannot start %s\n", argv[i]);
+    return 2;
+  }
+
+  for (;;) {
+    bool all = true;
+    for (const QRect& r : regions) {
+      const QImage image =
+          screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+      if (!Varied(image)) {
+        all = false;
+        break;
+      }
+    }
+    const double now = NowMs();
+    int status = 0;
+    if (all) {
+      std::printf("%d %.2f\n", static_cast<int>(pid), now - start);
+      std::fflush(stdout);
+      // Stay the program's parent until it ends, so that whoever stops it can also reap us.
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return 0;
+    }
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      std::fprintf(stderr, "x11_start_probe: %s ended before showing its window\n", argv[i]);
+      return 1;
+    }
+    if (now - start > timeoutMs) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      std::fprintf(stderr, "x11_start_probe: %s showed no window within %d ms\n", argv[i],
+                   timeoutMs);
+      return 1;
+    }
+    usleep(1000);
+  }
+}

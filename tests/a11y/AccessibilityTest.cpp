@@ -1,0 +1,167 @@
+// What assistive technologies read through Qt's accessibility interfaces: the slider as a
+// slider with a name, an orientation and its value, a change event each time the value moves
+// (set by code or dragged) and none otherwise; a control's settable name and description; the
+// close button's name. The slider still takes no keyboard input.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QVariant>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <memory>
+#include <vector>
+
+#include "platform/BitBtn.h"
+#include "platform/Image.h"
+#include "slider/UNewTrackBar.h"
+#include "tests/support/Grab.h"
+
+namespace {
+
+using slider::TNewTrackBar;
+using testing_support::TestHost;
+
+struct Event {
+  QAccessible::Event type;
+  QObject* object;
+  QVariant value;
+};
+
+std::vector<Event>& Events() {
+  static std::vector<Event> events;
+  return events;
+}
+
+void Record(QAccessibleEvent* event) {
+  QVariant value;
+  if (event->type() == QAccessible::ValueChanged) value = static_cast<QAccessibleValueChangeEvent*>(event)->value();
+  Events().push_back({event->type(), event->object(), value});
+}
+
+// The values reported for the object, in order.
+std::vector<int> ValueEvents(QObject* object) {
+  std::vector<int> values;
+  for (const Event& e : Events()) {
+    if (e.type == QAccessible::ValueChanged && e.object == object) values.push_back(e.value.toInt());
+  }
+  return values;
+}
+
+class Accessibility : public testing::Test {
+ protected:
+  static void SetActive(bool active) {
+    if (QPlatformAccessibility* a = QGuiApplicationPrivate::platformIntegration()->accessibility()) a->setActive(active);
+  }
+
+  void SetUp() override {
+    // As when an assistive technology is listening: Qt then sends its events, here to Record.
+    QAccessible::installUpdateHandler(Record);
+    SetActive(true);
+    ASSERT_TRUE(QAccessible::isActive());
+    Events().clear();
+    bar = new TNewTrackBar(host.get());
+    bar->SetParent(host.get());
+    bar->SetBounds(10, 10, 50, 185);
+    bar->SetRange(6);
+    bar->SetPosition(3);
+    QCoreApplication::processEvents();
+    Events().clear();
+  }
+  void TearDown() override {
+    host.reset();
+    SetActive(false);
+    QAccessible::installUpdateHandler(nullptr);
+  }
+
+  QAccessibleInterface* Slider() const { return QAccessible::queryAccessibleInterface(bar->Widget()); }
+  QAccessibleValueInterface* Value() const { return Slider()->valueInterface(); }
+
+  std::unique_ptr<TestHost> host = std::make_unique<TestHost>(300, 500);
+  TNewTrackBar* bar = nullptr;
+};
+
+TEST_F(Accessibility, SliderReportsRoleNameOrientationAndRange) {
+  QAccessibleInterface* iface = Slider();
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::Slider);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Curseur");
+  EXPECT_EQ(iface->object()->property("orientation").value<Qt::Orientation>(), Qt::Vertical);
+  ASSERT_NE(Value(), nullptr);
+  EXPECT_EQ(Value()->currentValue().toInt(), 3);
+  EXPECT_EQ(Value()->minimumValue().toInt(), 0);
+  EXPECT_EQ(Value()->maximumValue().toInt(), 6);
+  EXPECT_EQ(iface->text(QAccessible::Value), "3");
+
+  bar->SetOrientation(slider::trHorizontal);
+  EXPECT_EQ(iface->object()->property("orientation").value<Qt::Orientation>(), Qt::Horizontal);
+  bar->SetAccessibleName("Vitesse");
+  EXPECT_EQ(iface->text(QAccessible::Name), "Vitesse");
+}
+
+TEST_F(Accessibility, RangeChangeRescalesTheReportedValue) {
+  bar->SetRange(100);  // Position 3 of 6 becomes 50 of 100
+  EXPECT_EQ(Value()->maximumValue().toInt(), 100);
+  EXPECT_EQ(Value()->currentValue().toInt(), 50);
+  EXPECT_EQ(ValueEvents(bar->Widget()), std::vector<int>{50});
+}
+
+TEST_F(Accessibility, WritingPositionReportsEachChangeOnce) {
+  bar->SetPosition(5);
+  bar->SetPosition(5);   // unchanged: no event
+  bar->SetPosition(200); // capped at Range
+  EXPECT_EQ(ValueEvents(bar->Widget()), (std::vector<int>{5, 6}));
+  EXPECT_EQ(Value()->currentValue().toInt(), 6);
+}
+
+TEST_F(Accessibility, DraggingReportsTheValuesTheThumbPasses) {
+  host->Widget()->repaint();  // lays the thumb out
+  platform::TImage* thumb = bar->Thumb();
+  const QPoint grip(thumb->Width() / 2, thumb->Height() / 2);
+  testing_support::Press(*thumb, grip);
+  // Far above the track: the largest value; then the same place again: no new event.
+  testing_support::Move(*thumb, QPoint(grip.x(), -400));
+  testing_support::Move(*thumb, QPoint(grip.x(), -400));
+  const int top = bar->Position();
+  // Far below: value 0.
+  testing_support::Move(*thumb, QPoint(grip.x(), 400 - thumb->Top()));
+  testing_support::Release(*thumb, QPoint(grip.x(), 400 - thumb->Top()));
+  EXPECT_EQ(top, 6);
+  EXPECT_EQ(ValueEvents(bar->Widget()), (std::vector<int>{6, 0}));
+}
+
+TEST_F(Accessibility, SliderTakesNoKeyboardAndIgnoresValueWrites) {
+  EXPECT_EQ(bar->Widget()->focusPolicy(), Qt::NoFocus);
+  EXPECT_FALSE(Slider()->state().focusable);
+  Value()->setCurrentValue(5);
+  EXPECT_EQ(bar->Position(), 3);
+  EXPECT_TRUE(ValueEvents(bar->Widget()).empty());
+}
+
+TEST_F(Accessibility, ControlNameAndDescriptionAreSettableAndAnnounced) {
+  auto* view = new platform::TImage(host.get());
+  view->SetParent(host.get());
+  view->SetAccessibleName("Vue");
+  Events().clear();
+  view->SetAccessibleDescription("Image 3 sur 8");
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view->Widget());
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Vue");
+  EXPECT_EQ(iface->text(QAccessible::Description), "Image 3 sur 8");
+  EXPECT_EQ(iface->valueInterface(), nullptr);
+  ASSERT_EQ(Events().size(), 1u);
+  EXPECT_EQ(Events()[0].type, QAccessible::DescriptionChanged);
+  EXPECT_EQ(Events()[0].object, view->Widget());
+}
+
+TEST_F(Accessibility, CloseButtonIsAPushButtonNamedFermer) {
+  auto* button = new platform::TBitBtn(host.get());
+  button->SetParent(host.get());
+  button->SetKind(platform::bkClose);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button->Widget());
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::Button);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Fermer");
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+# Installs the build into a scratch prefix, then checks what a user gets (the program, its
+# desktop entry, icons and AppStream metadata) and what a developer gets (the slider's
+# headers, libraries and CMake package, which a small program outside the tree builds
+# against and runs).
+
+function(run)
+  cmake_parse_arguments(RUN "" "WORKING_DIRECTORY" "COMMAND" ${ARGN})
+  if(NOT RUN_WORKING_DIRECTORY)
+    set(RUN_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  execute_process(COMMAND ${RUN_COMMAND} WORKING_DIRECTORY ${RUN_WORKING_DIRECTORY}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${RUN_COMMAND}\n${out}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${PREFIX} ${WORK_DIR})
+run(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
+
+set(desktop_file ${PREFIX}/${DATADIR}/applications/zooming.desktop)
+set(metainfo_file ${PREFIX}/${DATADIR}/metainfo/org.zooming.zooming.metainfo.xml)
+set(expected
+  ${BINDIR}/zooming
+  ${DATADIR}/applications/zooming.desktop
+  ${DATADIR}/metainfo/org.zooming.zooming.metainfo.xml
+  ${INCLUDEDIR}/newtrackbar/slider/UNewTrackBar.h
+  ${INCLUDEDIR}/newtrackbar/slider/TrackGeometry.h
+  ${INCLUDEDIR}/newtrackbar/platform/Panel.h
+  ${INCLUDEDIR}/newtrackbar/platform/Form.h
+  ${LIBDIR}/libnewtrackbar.a
+  ${LIBDIR}/libplatform.a
+  ${LIBDIR}/libplatform_types.a
+  ${LIBDIR}/libtrack_geometry.a
+  ${LIBDIR}/cmake/NewTrackBar/NewTrackBarConfig.cmake
+  ${LIBDIR}/cmake/NewTrackBar/NewTrackBarConfigVersion.cmake
+  ${LIBDIR}/cmake/NewTrackBar/NewTrackBarTargets.cmake)
+foreach(f IN LISTS expected)
+  if(NOT EXISTS ${PREFIX}/${f})
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+
+# The icon at each size, a PNG whose header gives that width and height.
+foreach(size 32 64 128 256)
+  set(icon ${PREFIX}/${DATADIR}/icons/hicolor/${size}x${size}/apps/zooming.png)
+  if(NOT EXISTS ${icon})
+    message(FATAL_ERROR "no ${size}x${size} icon")
+  endif()
+  file(READ ${icon} signature HEX LIMIT 8)
+  file(READ ${icon} dimensions HEX OFFSET 16 LIMIT 8)
+  math(EXPR hex_size "${size}" OUTPUT_FORMAT HEXADECIMAL)
+  string(SUBSTRING "${hex_size}" 2 -1 digits)
+  string(LENGTH "${digits}" n)
+  math(EXPR pad "8 - ${n}")
+  string(REPEAT "0" ${pad} zeros)
+  string(TOLOWER "${zeros}${digits}${zeros}${digits}" want)
+  if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT dimensions STREQUAL want)
+    message(FATAL_ERROR "${icon} is not a ${size} x ${size} PNG (${signature} ${dimensions})")
+  endif()
+endforeach()
+
+# The desktop entry starts the installed program by name, shows the installed icon, and
+# promises no files or addresses: the program takes no arguments.
+file(READ ${desktop_file} desktop)
+if(NOT desktop MATCHES "\nExec=zooming\n" OR NOT desktop MATCHES "\nIcon=zooming\n")
+  message(FATAL_ERROR "the desktop entry does not start zooming with its icon:\n${desktop}")
+endif()
+if(desktop MATCHES "%[fFuU]" OR desktop MATCHES "MimeType=")
+  message(FATAL_ERROR "the desktop entry offers to open files:\n${desktop}")
+endif()
+file(READ ${metainfo_file} metainfo)
+if(NOT metainfo MATCHES "<launchable type=\"desktop-id\">zooming.desktop</launchable>")
+  message(FATAL_ERROR "the AppStream metadata does not name the desktop entry")
+endif()
+if(DESKTOP_FILE_VALIDATE)
+  run(COMMAND ${DESKTOP_FILE_VALIDATE} ${desktop_file})
+else()
+  message(STATUS "desktop-file-validate not found: desktop entry not validated")
+endif()
+if(APPSTREAMCLI)
+  run(COMMAND ${APPSTREAMCLI} validate --no-net ${metainfo_file})
+else()
+  message(STATUS "appstreamcli not found: AppStream metadata not validated")
+endif()
+
+# The installed program runs from a folder of frames until it is stopped.
+execute_process(COMMAND ${PREFIX}/${BINDIR}/zooming WORKING_DIRECTORY ${FRAMES_DIR} TIMEOUT 2
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc MATCHES "timeout")
+  message(FATAL_ERROR "the installed zooming ended at once (${rc}):\n${out}")
+endif()
+
+# A program outside the tree finds the slider's package in the prefix, builds and runs.
+run(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}
+  -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+run(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR})
+run(COMMAND ${WORK_DIR}/consumer)

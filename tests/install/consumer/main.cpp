@@ -1,0 +1,30 @@
+// Puts a slider on a window, sets its range and value, and checks what it reads back:
+// exits 0 when all is as the control's rules say.
+#include <QApplication>
+#include <cstdio>
+
+#include "platform/Form.h"
+#include "slider/UNewTrackBar.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  platform::TForm window(nullptr);
+  window.SetClientSize(200, 220);
+
+  auto* slider = new slider::TNewTrackBar(&window);
+  slider->SetParent(&window);
+  slider->SetRange(6);    // Position 15 of 100 becomes Round(0.9) = 1
+  const bool rescaled = slider->Position() == 1;
+  slider->SetPosition(200);  // capped at Range
+  const bool capped = slider->Position() == 6;
+  slider->SetPosition(3);
+  window.Show();
+  QApplication::processEvents();
+
+  const bool ok = rescaled && capped && slider->Range() == 6 && slider->Position() == 3 &&
+                  slider->Width() == 50 && slider->Height() == 185 && slider->Widget()->isVisible();
+  std::printf("Range %u, Position %u: %s\n", static_cast<unsigned>(slider->Range()),
+              static_cast<unsigned>(slider->Position()), ok ? "ok" : "wrong");
+  window.Close();
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,332 @@
+// Dragging the slider's thumb with real mouse input through the window, and the events the
+// slider reports for it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/Guard.h"
+#include "slider/UNewTrackBar.h"
+#include "tests/support/Grab.h"
+
+namespace {
+
+using namespace platform;
+using slider::TNewTrackBar;
+using testing_support::DoubleClick;
+using platform::TControl;
+using testing_support::Move;
+using testing_support::Press;
+using testing_support::Release;
+using testing_support::TestHost;
+
+void Settle() { QTest::qWait(30); }
+
+// Moves the pointer with the buttons of the last press still held, through Qt's own record of
+// the pointer, so that a release where the last move ended brings no extra move with it.
+void DragTo(const TControl& c, QPoint at) {
+  QWidget* top = c.Widget()->window();
+  QTest::mouseMove(top->windowHandle(), c.Widget()->mapTo(top, at));
+}
+
+std::unique_ptr<TBitmap> ThumbGlyph() {
+  auto b = std::make_unique<TBitmap>(32, 41);
+  b->Canvas().Brush().Color = clRed;
+  b->Canvas().FillRect({0, 0, 32, 40});
+  b->Canvas().Brush().Color = clBlue;
+  b->Canvas().FillRect({0, 40, 32, 41});
+  return b;
+}
+
+const char* NameOf(TMouseButton b) {
+  switch (b) {
+    case mbLeft:
+      return "L";
+    case mbRight:
+      return "R";
+    case mbMiddle:
+      return "M";
+  }
+  return "?";
+}
+
+// The viewer's slider (50 × 151, 32 × 40 thumb, Range 6) at Position 3, with every event
+// recorded in order as "Down L", "Move 4", "Click", "Up L".
+class Drag : public testing::Test {
+ protected:
+  Drag() : slider(std::make_unique<TNewTrackBar>(nullptr)) {
+    SetExceptionSink([this](const std::exception& e, TReport) { errors.push_back(e.what()); });
+    slider->SetParent(&host);
+    slider->SetBevelOuter(bvNone);
+    slider->SetBounds(10, 10, 50, 151);
+    slider->SetGlyph(*ThumbGlyph());
+    slider->SetRange(6);
+    slider->SetPosition(3);
+    slider->SetOnCurseurDown([this](TObject* s, TMouseButton b) { Record(s, std::string("Down ") + NameOf(b)); });
+    slider->SetOnCurseurUp([this](TObject* s, TMouseButton b) { Record(s, std::string("Up ") + NameOf(b)); });
+    slider->SetOnCurseurMove([this](TObject* s, Word p) { Record(s, "Move " + std::to_string(p)); });
+    slider->SetOnCurseurClick([this](TObject* s) { Record(s, "Click"); });
+    Settle();
+  }
+  ~Drag() override {
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    SetExceptionSink(nullptr);
+  }
+
+  void Record(TObject* sender, const std::string& what) {
+    EXPECT_EQ(sender, slider.get()) << what;
+    log.push_back(what);
+    draggingAt.push_back(slider->Dragging());
+  }
+
+  // The thumb's centre in the slider's coordinates at the current layout.
+  QPoint ThumbCentre() const { return {slider->Thumb()->Left() + 16, slider->Thumb()->Top() + 20}; }
+
+  using Log = std::vector<std::string>;
+  TestHost host;
+  std::unique_ptr<TNewTrackBar> slider;
+  Log log;
+  std::vector<bool> draggingAt;  // Dragging when each event fired
+  std::vector<std::string> errors;
+};
+
+struct PointerRow {
+  const char* name;
+  int y;  // the pointer's height on the slider
+  Word position;
+  int top;
+};
+
+class PointerValue : public Drag, public testing::WithParamInterface<PointerRow> {};
+
+TEST_P(PointerValue, MovesThumbToTheNearestValue) {
+  const PointerRow& r = GetParam();
+  ASSERT_EQ(slider->Thumb()->Top(), 56);
+  // Pressed low on the thumb: Qt passes on no move to where the pointer already is.
+  Press(*slider, {25, 90});
+  DragTo(*slider, {25, r.y});
+  EXPECT_EQ(slider->Position(), r.position);
+  EXPECT_EQ(slider->Thumb()->Left(), 9);
+  EXPECT_EQ(slider->Thumb()->Top(), r.top);
+  EXPECT_EQ(log, (Log{"Down L", "Move " + std::to_string(r.position)}));
+  Release(*slider, {25, r.y});
+  EXPECT_FALSE(slider->Dragging());
+}
+
+INSTANTIATE_TEST_SUITE_P(NewTrackBar, PointerValue,
+                         testing::Values(PointerRow{"above_the_track", 3, 6, 6}, PointerRow{"track_start", 26, 6, 6},
+                                         PointerRow{"tie_one_and_a_half", 51, 4, 39}, PointerRow{"centre", 76, 3, 56},
+                                         PointerRow{"tie_four_and_a_half", 101, 2, 73},
+                                         PointerRow{"track_end", 126, 0, 106}, PointerRow{"below_the_track", 150, 0, 106}),
+                         [](const testing::TestParamInfo<PointerRow>& info) { return info.param.name; });
+
+TEST_F(Drag, FarBeyondTheEndsKeepsTheEndValuesAndStillFires) {
+  Press(*slider, ThumbCentre());
+  DragTo(*slider, {25, -100});
+  EXPECT_EQ(slider->Position(), 6);
+  DragTo(*slider, {-300, -400});
+  EXPECT_EQ(slider->Position(), 6);
+  EXPECT_EQ(slider->Thumb()->Top(), 6);
+  DragTo(*slider, {25, 500});
+  EXPECT_EQ(slider->Position(), 0);
+  DragTo(*slider, {400, 900});
+  EXPECT_EQ(slider->Position(), 0);
+  EXPECT_EQ(slider->Thumb()->Top(), 106);
+  EXPECT_EQ(slider->Thumb()->Left(), 9);
+  Release(*slider, {400, 900});
+  EXPECT_EQ(log, (Log{"Down L", "Move 6", "Move 6", "Move 0", "Move 0", "Up L"}));
+}
+
+TEST_F(Drag, ReleaseOnTheMovedThumbClicksBeforeTheButtonUp) {
+  Press(*slider, {25, 76});
+  DragTo(*slider, {25, 51});  // the thumb jumps to rows 39..78
+  DragTo(*slider, {25, 60});
+  Release(*slider, {25, 60});
+  EXPECT_EQ(log, (Log{"Down L", "Move 4", "Move 4", "Click", "Up L"}));
+  // Dragging holds from the press until the button-up, the click included.
+  EXPECT_EQ(draggingAt, (std::vector<bool>{true, true, true, true, false}));
+  EXPECT_EQ(slider->Thumb()->Top(), 39);  // nothing repaints: the last move's place stays
+}
+
+TEST_F(Drag, ReleaseAwayFromTheThumbEndsTheDragWithoutAClick) {
+  Press(*slider, {25, 76});
+  DragTo(*slider, {25, 200});
+  Release(*slider, {25, 200});
+  EXPECT_EQ(log, (Log{"Down L", "Move 0", "Up L"}));
+  EXPECT_FALSE(slider->Dragging());
+  Move(*slider, {25, 126}, Qt::NoButton);
+  EXPECT_EQ(log.size(), 3u);
+}
+
+struct OtherButtonRow {
+  const char* name;
+  Qt::MouseButton button;
+  QPoint release;
+  std::vector<std::string> log;
+};
+
+class OtherButton : public Drag, public testing::WithParamInterface<OtherButtonRow> {};
+
+TEST_P(OtherButton, ReportsButNeverDrags) {
+  const OtherButtonRow& r = GetParam();
+  Press(*slider, {25, 76}, r.button);
+  Move(*slider, {25, 30}, r.button);
+  Release(*slider, r.release, r.button);
+  EXPECT_EQ(log, r.log);
+  for (bool dragging : draggingAt) EXPECT_FALSE(dragging);
+  EXPECT_FALSE(slider->Dragging());
+  EXPECT_EQ(slider->Position(), 3);
+  EXPECT_EQ(slider->Thumb()->Top(), 56);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewTrackBar, OtherButton,
+    testing::Values(OtherButtonRow{"right_released_on_the_thumb", Qt::RightButton, {25, 76}, {"Down R", "Up R"}},
+                    OtherButtonRow{"right_released_away", Qt::RightButton, {25, 140}, {"Down R"}},
+                    OtherButtonRow{"middle_released_on_the_thumb", Qt::MiddleButton, {25, 76}, {"Down M", "Up M"}}),
+    [](const testing::TestParamInfo<OtherButtonRow>& info) { return info.param.name; });
+
+TEST_F(Drag, MovingWithoutTheLeftButtonDoesNothing) {
+  Move(*slider, {25, 76}, Qt::NoButton);
+  Move(*slider, {25, 30}, Qt::NoButton);
+  Move(*slider, {25, 80}, Qt::RightButton);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(slider->Position(), 3);
+  EXPECT_EQ(slider->Thumb()->Top(), 56);
+}
+
+TEST_F(Drag, DoubleClickReportsItsSecondPressWithoutAClick) {
+  DoubleClick(*slider, {25, 76});
+  EXPECT_EQ(log, (Log{"Down L", "Click", "Up L", "Down L", "Up L"}));
+  EXPECT_EQ(draggingAt, (std::vector<bool>{true, true, false, true, false}));
+}
+
+// Ways the pointer grab goes away in the middle of a left drag.
+struct LostGrabRow {
+  const char* name;
+  std::function<void(TestHost&, TNewTrackBar&)> lose;
+};
+
+class LostGrab : public Drag, public testing::WithParamInterface<LostGrabRow> {};
+
+TEST_P(LostGrab, EndsTheDragWithAButtonUpAndNoClick) {
+  Press(*slider, {25, 76});
+  DragTo(*slider, {25, 51});
+  ASSERT_EQ(log, (Log{"Down L", "Move 4"}));
+  GetParam().lose(host, *slider);
+  EXPECT_EQ(log, (Log{"Down L", "Move 4", "Up L"}));
+  EXPECT_FALSE(slider->Dragging());
+  EXPECT_EQ(slider->Position(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewTrackBar, LostGrab,
+    testing::Values(LostGrabRow{"window_hidden",
+                                [](TestHost& host, TNewTrackBar&) {
+                                  host.Widget()->hide();
+                                  QCoreApplication::processEvents();
+                                }},
+                    LostGrabRow{"window_deactivated",
+                                [](TestHost&, TNewTrackBar&) {
+                                  QWidget other;
+                                  other.setGeometry(500, 500, 50, 50);
+                                  other.show();
+                                  other.activateWindow();
+                                  (void)QTest::qWaitForWindowActive(&other);
+                                }},
+                    LostGrabRow{"button_came_up_unseen",
+                                [](TestHost&, TNewTrackBar& s) {
+                                  // A move over the thumb with no button held, then the late
+                                  // release, which must not end the drag a second time.
+                                  Move(s, {25, 60}, Qt::NoButton);
+                                  Release(s, {25, 60});
+                                }}),
+    [](const testing::TestParamInfo<LostGrabRow>& info) { return info.param.name; });
+
+TEST_F(Drag, HorizontalDragFollowsXAndLeavesTopAlone) {
+  slider->SetOrientation(slider::trHorizontal);  // 151 × 50: track 22 to 132, thumb 32 wide
+  Settle();
+  ASSERT_EQ(slider->TrackStart(), 22);
+  ASSERT_EQ(slider->TrackEnd(), 132);
+  ASSERT_EQ(slider->Thumb()->Left(), 61);  // Round(3 / 6 × 110 + 22 − 16)
+  ASSERT_EQ(slider->Thumb()->Top(), 5);
+  Press(*slider, {70, 20});
+  DragTo(*slider, {22, 60});
+  EXPECT_EQ(slider->Position(), 6);
+  EXPECT_EQ(slider->Thumb()->Left(), 6);
+  Settle();
+  // The repaint after the press laid the thumb out once; a resize now leaves it where it is.
+  slider->SetHeight(90);
+  Settle();
+  ASSERT_FALSE(slider->LayoutStale());
+  ASSERT_EQ(slider->Thumb()->Top(), 5);
+  DragTo(*slider, {95, 0});  // 6 − Round(73 / 110 × 6) = 2
+  EXPECT_EQ(slider->Position(), 2);
+  EXPECT_EQ(slider->Thumb()->Left(), 79);  // Round(4 / 6 × 110 + 6)
+  EXPECT_EQ(slider->Thumb()->Top(), 5);     // a horizontal move does not centre it across
+  Release(*slider, {95, 0});
+  EXPECT_EQ(log, (Log{"Down L", "Move 6", "Move 2", "Up L"}));
+}
+
+TEST_F(Drag, EmptyTrackIgnoresMoves) {
+  slider->SetHeight(52);
+  slider->SetPosition(2);  // a resize alone leaves the thumb where it was
+  Settle();
+  ASSERT_EQ(slider->TrackStart(), slider->TrackEnd());
+  ASSERT_EQ(slider->Thumb()->Top(), 6);
+  Press(*slider, {25, 26});
+  DragTo(*slider, {25, 10});
+  DragTo(*slider, {25, 45});
+  Release(*slider, {25, 26});
+  EXPECT_EQ(log, (Log{"Down L", "Click", "Up L"}));
+  EXPECT_EQ(slider->Position(), 2);
+  EXPECT_EQ(slider->Thumb()->Top(), 6);
+}
+
+TEST_F(Drag, ReversedTrackGivesZeroOnEveryMove) {
+  slider->SetHeight(40);
+  slider->SetScaleRound(false);
+  slider->SetPosition(6);
+  Settle();
+  ASSERT_GT(slider->TrackStart(), slider->TrackEnd());
+  ASSERT_EQ(slider->Thumb()->Top(), 6);
+  Press(*slider, {25, 20});
+  for (int y : {-50, 0, 14, 20, 26, 39, 200}) {
+    DragTo(*slider, {25, y});
+    EXPECT_EQ(slider->Position(), 0) << y;
+    EXPECT_EQ(slider->Thumb()->Top(), -6) << y;  // Round(−12 + 26 − 20)
+  }
+  Release(*slider, {25, 200});
+  EXPECT_EQ(log.size(), 9u);
+  EXPECT_EQ(log[1], "Move 0");
+  EXPECT_EQ(log.back(), "Up L");
+}
+
+TEST_F(Drag, ClickHandlerMayFreeTheSlider) {
+  bool freed = false;
+  TNewTrackBar* raw = slider.release();
+  raw->SetOnCurseurClick([raw, flag = &freed](TObject*) {
+    // The handler itself goes with the slider: keep what it needs on the stack.
+    TNewTrackBar* victim = raw;
+    bool* done = flag;
+    delete victim;
+    *done = true;
+  });
+  // The recorder compares senders with slider, which no longer names the control.
+  raw->SetOnCurseurDown(nullptr);
+  raw->SetOnCurseurUp([&](TObject*, TMouseButton) { log.push_back("Up after free"); });
+  Press(*raw, {25, 76});
+  Release(*raw, {25, 76});
+  Settle();
+  EXPECT_TRUE(freed);
+  EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
