@@ -51,6 +51,8 @@ void TTimer::SetIdle(bool v) {
   FTimer->start(static_cast<int>(left.count()));
 }
 
+int TTimer::RemainingTime() const { return FTimer->isActive() ? FTimer->remainingTime() : -1; }
+
 void TTimer::Restart() {
   FInterval = std::min(FInterval, 0x7FFFFFFFu);
   FBeat = std::chrono::steady_clock::now();

@@ -25,6 +25,8 @@ class TTimer : public TComponent {
   // ticks would change nothing for a while.
   bool Idle() const { return FIdle; }
   void SetIdle(bool v);
+  // Milliseconds until the next tick; -1 while the timer is idle or off.
+  int RemainingTime() const;
 
   TNotifyEvent OnTimer;
 

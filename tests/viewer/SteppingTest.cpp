@@ -140,6 +140,28 @@ TEST_F(ViewerTest, PositionSetByCodeLeavesTheStep) {
   EXPECT_EQ(FrameStep, -1);
 }
 
+TEST_F(ViewerTest, AtRestTheTimerStopsWakingUntilTheJogMovesOffCentre) {
+  WriteFrames();
+  CreateWindow(/*timerRuns=*/true);
+  Tick();  // shows frame 1; the step is 0, so further ticks would change nothing
+  EXPECT_TRUE(Form1->Timer1->Idle());
+  auto move = [](platform::Word p) {
+    Form1->NewTrackBar1->SetPosition(p);
+    Form1->NewTrackBar1CurseurMove(Form1->NewTrackBar1, p);
+  };
+  move(3);  // on the centre the step stays 0
+  EXPECT_TRUE(Form1->Timer1->Idle());
+  move(5);
+  EXPECT_FALSE(Form1->Timer1->Idle());
+  Tick();
+  EXPECT_TRUE(ShowsFrame(2));
+  EXPECT_FALSE(Form1->Timer1->Idle()) << "a timer that steps must keep ticking";
+  Form1->NewTrackBar1CurseurUp(Form1->NewTrackBar1, platform::mbLeft);
+  Tick();  // the first tick at rest shows the same frame, then the timer rests
+  EXPECT_TRUE(ShowsFrame(2));
+  EXPECT_TRUE(Form1->Timer1->Idle());
+}
+
 // The timer's countdown, observed by the order of events rather than by their timing: Qt
 // delivers due timers in the order they fall due, however late the process runs.
 class JogTimer : public ViewerTest {
