@@ -3,6 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build"
+BUILD_TARGETS="zooming sample_frames" "$root/scripts/build.sh" "$root/build"
 cd "$root/build/frames"
 exec "$root/build/viewer/zooming"
