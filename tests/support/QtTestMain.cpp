@@ -22,8 +22,9 @@ class NoLeakedWindows : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication app(argc, argv);
+  // Set once the application exists, so that it owns the style and frees it.
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setPalette(QApplication::style()->standardPalette());
   testing::UnitTest::GetInstance()->listeners().Append(new NoLeakedWindows);
   return RUN_ALL_TESTS();

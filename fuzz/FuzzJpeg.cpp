@@ -1,0 +1,119 @@
+// Fuzz target: any bytes as a frame file, through the decoder and through the JPEG picture as
+// the viewer loads and draws it. Only the decoder's own errors (EJPEG) may come out; the
+// pictures that decode must have the sizes that were asked for.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "platform/Exceptions.h"
+#include "platform/JPEGImage.h"
+#include "platform/JpegDecoder.h"
+
+namespace {
+
+constexpr int kViewWidth = 500;
+constexpr int kViewHeight = 340;
+
+[[noreturn]] void Fail(const char* what, int a, int b, int c, int d) {
+  std::fprintf(stderr, "fuzz_jpeg: %s (%d, %d, %d, %d)\n", what, a, b, c, d);
+  std::abort();
+}
+
+// The input as a file: one memory file, rewritten for each input and opened by its name.
+const std::string& InputFile(std::span<const unsigned char> bytes) {
+  static const int fd = ::memfd_create("fuzz_jpeg_input", 0);
+  static const std::string name = "/proc/self/fd/" + std::to_string(fd);
+  if (fd < 0 || ::ftruncate(fd, 0) != 0) Fail("memory file", fd, 0, 0, 0);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n <= 0) Fail("memory file write", static_cast<int>(n), 0, 0, 0);
+    done += static_cast<std::size_t>(n);
+  }
+  return name;
+}
+
+void CheckDecoded(const platform::DecodedPixels& d, const platform::JpegHeader& h, int maxWidth,
+                  int maxHeight) {
+  const int width = std::max(0, std::min(maxWidth, h.width));
+  const int height = std::max(0, std::min(maxHeight, h.height));
+  const bool empty = width == 0 || height == 0;
+  if ((empty ? 0 : width) != d.width || (empty ? 0 : height) != d.height)
+    Fail("decoded size", d.width, d.height, width, height);
+  if (d.pixels.size() != static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height))
+    Fail("pixel count", static_cast<int>(d.pixels.size()), d.width, d.height, 0);
+  for (std::uint32_t p : d.pixels)
+    if (p >> 24 != 0xFF) Fail("pixel not opaque", static_cast<int>(p >> 24), 0, 0, 0);
+}
+
+void ThroughTheDecoder(std::span<const unsigned char> bytes, int cropWidth, int cropHeight) {
+  platform::JpegHeader header;
+  try {
+    header = platform::ReadJpegHeader(bytes);
+  } catch (const platform::EJPEG&) {
+    return;
+  }
+  for (auto [w, h] : {std::pair{kViewWidth, kViewHeight}, std::pair{cropWidth, cropHeight}}) {
+    try {
+      CheckDecoded(platform::DecodeJpeg(bytes, w, h), header, w, h);
+    } catch (const platform::EJPEG&) {
+    }
+  }
+}
+
+void ThroughThePicture(std::span<const unsigned char> bytes) {
+  platform::TJPEGImage picture;
+  try {
+    picture.LoadFromFile(InputFile(bytes));
+  } catch (const platform::EJPEG&) {
+    if (!picture.Empty()) Fail("a failed load kept a picture", 0, 0, 0, 0);
+    return;
+  }
+  const platform::JpegHeader header = picture.Header();
+  auto copy = picture.Clone();
+  QImage view(kViewWidth, kViewHeight, QImage::Format_RGB32);
+  view.fill(0xFF00FF00);
+  {
+    QPainter painter(&view);
+    try {
+      copy->Draw(painter, 0, 0, kViewWidth, kViewHeight);
+    } catch (const platform::EJPEG&) {
+    }
+  }
+  try {
+    const QImage* image = picture.DecodedImage(kViewWidth, kViewHeight);
+    const int width = std::min(kViewWidth, header.width);
+    const int height = std::min(kViewHeight, header.height);
+    if (image == nullptr ? width > 0 && height > 0 : image->size() != QSize(width, height))
+      Fail("picture size", image ? image->width() : -1, image ? image->height() : -1, width, height);
+    if (picture.DecodeCount() != 1) Fail("decodes", picture.DecodeCount(), 0, 0, 0);
+  } catch (const platform::EJPEG&) {
+    if (picture.DecodeCount() != 1) Fail("decodes after an error", picture.DecodeCount(), 0, 0, 0);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The first painting on a picture sets up the raster engine: not in the first input's time.
+  QImage view(kViewWidth, kViewHeight, QImage::Format_RGB32);
+  QPainter painter(&view);
+  painter.fillRect(0, 0, kViewWidth, kViewHeight, Qt::white);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const unsigned char> bytes(data, size);
+  // A crop that the input's length chooses, so that cut decodes of many sizes are tried.
+  ThroughTheDecoder(bytes, static_cast<int>(size % 71) - 1, static_cast<int>(size / 71 % 53));
+  ThroughThePicture(bytes);
+  return 0;
+}

@@ -1,0 +1,545 @@
+// Bad frame files, one table: each row writes one damaged, foreign or unusual file as frame 3
+// (the seven others valid), starts the viewer in that folder as the program does, steps to
+// frame 3 and draws the view. A row gives the right picture, the picture as far as it decoded
+// (the decoder's warnings are ignored), or the error text at the moment it belongs to: at
+// start, or when the frame is drawn. Every row also stays within 64 MiB of memory and 100 ms
+// of a normal frame's start and draw, measured in the same run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <jerror.h>
+
+#include "platform/Application.h"
+#include "platform/Colors.h"
+#include "platform/JPEGImage.h"
+#include "tests/support/JpegFixtures.h"
+#include "viewer/Unit1.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOOMING_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOOMING_UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef ZOOMING_UNDER_ASAN
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                              void (*free_hook)(const volatile void*));
+std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+}
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+using Clock = std::chrono::steady_clock;
+using testsupport::EncodeJpeg;
+using testsupport::JpegOptions;
+using testsupport::MakeImage;
+
+#ifdef ZOOMING_UNDER_ASAN
+constexpr int kSlowdown = 5;
+#else
+constexpr int kSlowdown = 1;
+#endif
+constexpr auto kTimeMargin = std::chrono::milliseconds(100) * kSlowdown;
+constexpr std::size_t kMemoryBound = std::size_t{64} << 20;
+constexpr int kViewWidth = 500;
+constexpr int kViewHeight = 340;
+
+// ---- Memory: the peak growth over a row ----------------------------------------------------
+
+#ifdef ZOOMING_UNDER_ASAN
+// ASan keeps freed blocks in quarantine, so resident memory says little: count the live heap
+// bytes through the allocator's hooks instead, and keep their peak.
+std::atomic<long long> gLive{0};
+std::atomic<long long> gPeak{0};
+void OnMalloc(const volatile void*, std::size_t size) {
+  const long long now = gLive += static_cast<long long>(size);
+  long long peak = gPeak.load();
+  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+  }
+}
+void OnFree(const volatile void* p) {
+  gLive -= static_cast<long long>(__sanitizer_get_allocated_size(p));
+}
+
+class PeakMemory {
+ public:
+  PeakMemory() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    EXPECT_TRUE(installed);
+    FStart = gLive.load();
+    gPeak = FStart;
+  }
+  std::size_t Growth() const { return static_cast<std::size_t>(std::max(0LL, gPeak.load() - FStart)); }
+
+ private:
+  long long FStart;
+};
+#else
+// The kernel's high-water mark of resident memory, reset to the current size at the start.
+std::size_t StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t n = std::strlen(field);
+  while (std::getline(status, line))
+    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+      return std::stoul(line.substr(n + 1));
+  ADD_FAILURE() << field << " missing from /proc/self/status";
+  return 0;
+}
+
+class PeakMemory {
+ public:
+  PeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to VmRSS
+    FStart = StatusKiB("VmRSS");
+    EXPECT_LE(StatusKiB("VmHWM"), FStart + 1024) << "the peak could not be reset";
+  }
+  std::size_t Growth() const {
+    const std::size_t peak = StatusKiB("VmHWM");
+    return (peak > FStart ? peak - FStart : 0) << 10;
+  }
+
+ private:
+  std::size_t FStart;
+};
+#endif
+
+// ---- The frame and what is made of it ------------------------------------------------------
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The valid frame: 4 × 3 flat blocks of these colours, far from the window's background.
+constexpr std::array<Rgb, 12> kBlocks = {{{200, 30, 30},
+                                          {30, 160, 60},
+                                          {40, 60, 200},
+                                          {230, 200, 40},
+                                          {20, 20, 20},
+                                          {128, 0, 128},
+                                          {0, 128, 128},
+                                          {250, 130, 0},
+                                          {90, 90, 90},
+                                          {170, 210, 250},
+                                          {100, 50, 0},
+                                          {160, 250, 160}}};
+
+int Grey(Rgb c) { return (c.r * 299 + c.g * 587 + c.b * 114 + 500) / 1000; }
+
+enum class Ink { Rgb, Grey, CmykPlain, CmykInverted };
+
+// A picture of the frame's blocks at any size, as the expected colours and as a file.
+struct Frame {
+  int width = 64;
+  int height = 48;
+  Ink ink = Ink::Rgb;
+
+  int BlockAt(int x, int y) const { return y * 3 / height * 4 + x * 4 / width; }
+  Rgb Expected(int block) const {
+    const Rgb c = kBlocks[static_cast<std::size_t>(block)];
+    if (ink == Ink::Grey) return {Grey(c), Grey(c), Grey(c)};
+    return c;
+  }
+  Bytes Encode(JpegOptions options = {}) const {
+    const J_COLOR_SPACE space =
+        ink == Ink::Grey ? JCS_GRAYSCALE : ink == Ink::Rgb ? JCS_RGB : JCS_CMYK;
+    const auto image = MakeImage(width, height, space, [this](int x, int y) {
+      const Rgb c = kBlocks[static_cast<std::size_t>(BlockAt(x, y))];
+      const auto u = [](int v) { return static_cast<unsigned char>(v); };
+      switch (ink) {
+        case Ink::Grey:
+          return std::array<unsigned char, 4>{u(Grey(c)), 0, 0, 0};
+        case Ink::CmykPlain:  // 0 is no ink
+          return std::array<unsigned char, 4>{u(255 - c.r), u(255 - c.g), u(255 - c.b), 0};
+        case Ink::CmykInverted:  // Adobe's way: 255 is no ink
+          return std::array<unsigned char, 4>{u(c.r), u(c.g), u(c.b), 255};
+        case Ink::Rgb:
+          break;
+      }
+      return std::array<unsigned char, 4>{u(c.r), u(c.g), u(c.b), 0};
+    });
+    return EncodeJpeg(image, options);
+  }
+};
+
+JpegOptions Opt(const std::function<void(JpegOptions&)>& change) {
+  JpegOptions o;
+  change(o);
+  return o;
+}
+
+Bytes Good() { return Frame{}.Encode(); }
+
+std::size_t Marker(const Bytes& b, unsigned char code) {
+  const auto at = testsupport::FindMarker(b, code);
+  EXPECT_TRUE(at.has_value()) << "no marker " << static_cast<int>(code);
+  return at.value_or(0);
+}
+
+// The entropy-coded data of the first scan runs from the end of its header on.
+std::size_t FirstScanData(const Bytes& b) {
+  const std::size_t sos = Marker(b, 0xDA);
+  return sos + 2 + (static_cast<std::size_t>(b[sos + 2]) << 8 | b[sos + 3]);
+}
+
+Bytes CutInsideFrameHeader() {
+  Bytes b = Good();
+  b.resize(Marker(b, 0xC0) + 6);  // after the precision and half the height
+  return b;
+}
+
+Bytes CutInsideData() {
+  Bytes b = Good();
+  const std::size_t data = FirstScanData(b);
+  b.resize(data + (b.size() - data) / 2);
+  return b;
+}
+
+Bytes Garbage() {
+  Bytes b(4096);
+  std::uint32_t state = 12345;
+  for (auto& c : b) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<unsigned char>(state >> 16);
+  }
+  b[0] = 0x00;  // whatever follows, not a JPEG start
+  return b;
+}
+
+std::uint32_t Crc32(const Bytes& b, std::size_t from) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = from; i < b.size(); ++i) {
+    crc ^= b[i];
+    for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void PutBig32(Bytes& b, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+// A whole 1 × 1 PNG picture (red), as a file renamed to .jpg would hold it.
+Bytes Png() {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto chunk = [&png](const char* type, const Bytes& data) {
+    PutBig32(png, static_cast<std::uint32_t>(data.size()));
+    const std::size_t from = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    Bytes crcOver(png.begin() + static_cast<std::ptrdiff_t>(from), png.end());
+    PutBig32(png, Crc32(crcOver, 0));
+  };
+  chunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0});
+  const Bytes row = {0, 255, 0, 0};  // filter byte, then R G B
+  std::uint32_t a = 1, b = 0;
+  for (unsigned char c : row) a = (a + c) % 65521, b = (b + a) % 65521;
+  Bytes zlib = {0x78, 0x01, 0x01, 4, 0, 0xFB, 0xFF};  // one stored deflate block of 4 bytes
+  zlib.insert(zlib.end(), row.begin(), row.end());
+  PutBig32(zlib, b << 16 | a);
+  chunk("IDAT", zlib);
+  chunk("IEND", {});
+  return png;
+}
+
+// This libjpeg decodes 8-bit samples only: a 12-bit file is the frame with that precision.
+Bytes TwelveBit() {
+  Bytes b = Good();
+  b.at(Marker(b, 0xC0) + 4) = 12;
+  return b;
+}
+
+Bytes WithExif() {
+  Bytes b = Good();
+  const Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // an empty first IFD
+  Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  app1.insert(app1.end(), tiff.begin(), tiff.end());
+  app1[2] = static_cast<unsigned char>((app1.size() - 2) >> 8);
+  app1[3] = static_cast<unsigned char>(app1.size() - 2);
+  b.insert(b.begin() + 2, app1.begin(), app1.end());
+  return b;
+}
+
+Bytes Huge() {
+  Bytes b = Good();
+  testsupport::SetFrameSize(b, 65500, 65500);
+  return b;
+}
+
+// A progressive frame whose last scan comes again and again: 3000 more scans before the end.
+Bytes ThousandsOfScans() {
+  Bytes b = Frame{}.Encode(Opt([](auto& o) { o.progressive = true; }));
+  std::size_t last = 0;
+  for (std::size_t i = 0; i + 1 < b.size(); ++i)
+    if (b[i] == 0xFF && b[i + 1] == 0xDA) last = i;
+  const std::size_t end = b.size() - 2;  // the end marker
+  const Bytes scan(b.begin() + static_cast<std::ptrdiff_t>(last), b.begin() + static_cast<std::ptrdiff_t>(end));
+  Bytes out(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(end));
+  for (int i = 0; i < 3000; ++i) out.insert(out.end(), scan.begin(), scan.end());
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+std::string OpenError() { return "Impossible d'ouvrir le fichier 3.jpg."; }
+std::string JpegError(int code) { return "Erreur JPEG #" + std::to_string(code) + "."; }
+
+// ---- The rows ------------------------------------------------------------------------------
+
+// What the view shows of frame 3: that picture, or only its first rows of blocks with the
+// decoder's mid grey from the row lostFrom on, or nothing (the window's background).
+struct Shown {
+  Frame frame;
+  int tolerance = 10;
+  int keptRows = 3;   // rows of blocks decoded whole
+  int lostFrom = 3;   // first row of blocks lost to a cut
+};
+
+struct Row {
+  const char* name;
+  std::function<void(const fs::path& file)> make;  // writes frame 3
+  std::string atStart;    // the error box at start, or empty
+  std::string whenDrawn;  // the error box when frame 3 is drawn, or empty
+  std::optional<Shown> shows;
+};
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
+std::function<void(const fs::path&)> Writes(std::function<Bytes()> bytes) {
+  return [bytes](const fs::path& file) { testsupport::WriteBytes(file, bytes()); };
+}
+std::function<void(const fs::path&)> Encodes(Frame f, JpegOptions options = {}) {
+  return Writes([f, options] { return f.Encode(options); });
+}
+
+Shown Picture(Frame f = {}, int tolerance = 10) { return Shown{f, tolerance}; }
+
+// Root reads a file whatever its permission bits say; anyone else cannot open it.
+const bool kRoot = ::geteuid() == 0;
+
+const Row kRows[] = {
+    {"Valid", Writes(Good), "", "", Picture()},
+    {"Missing", [](const fs::path&) {}, OpenError(), "", std::nullopt},
+    {"DirectoryNamed3jpg", [](const fs::path& f) { fs::create_directory(f); }, OpenError(), "",
+     std::nullopt},
+    {"UnreadableByPermission",
+     [](const fs::path& f) {
+       testsupport::WriteBytes(f, Good());
+       fs::permissions(f, fs::perms::none);
+     },
+     kRoot ? "" : OpenError(), "", kRoot ? std::optional<Shown>(Picture()) : std::nullopt},
+    {"Empty", Writes([] { return Bytes{}; }), "", JpegError(JERR_INPUT_EMPTY), std::nullopt},
+    {"OneByte", Writes([] { return Bytes{0xFF}; }), JpegError(JERR_NO_SOI), "", std::nullopt},
+    // The bytes after the cut read as the end marker that libjpeg supplies: the frame header
+    // then claims more components than its length holds.
+    {"CutInsideHeader", Writes(CutInsideFrameHeader), JpegError(JERR_BAD_LENGTH), "", std::nullopt},
+    {"CutInsideData", Writes(CutInsideData), "", "", Shown{Frame{}, 10, 1, 2}},
+    {"Garbage", Writes(Garbage), JpegError(JERR_NO_SOI), "", std::nullopt},
+    {"PngRenamed", Writes(Png), JpegError(JERR_NO_SOI), "", std::nullopt},
+    {"TwelveBitPrecision", Writes(TwelveBit), JpegError(JERR_BAD_PRECISION), "", std::nullopt},
+    {"ArithmeticCoding", Encodes({}, Opt([](auto& o) { o.arithmetic = true; })), "", "", Picture()},
+    {"Progressive", Encodes({}, Opt([](auto& o) { o.progressive = true; })), "", "", Picture()},
+    {"Grayscale", Encodes({64, 48, Ink::Grey}), "", "", Picture({64, 48, Ink::Grey})},
+    {"CmykPlain",
+     Encodes({64, 48, Ink::CmykPlain}, Opt([](auto& o) { o.adobeMarker = false, o.lumaH = o.lumaV = 1; })),
+     "", "", Picture({64, 48, Ink::CmykPlain})},
+    {"CmykAdobeInverted", Encodes({64, 48, Ink::CmykInverted}, Opt([](auto& o) { o.lumaH = o.lumaV = 1; })),
+     "", "", Picture({64, 48, Ink::CmykInverted})},
+    {"Sampling444", Encodes({}, Opt([](auto& o) { o.lumaH = o.lumaV = 1; })), "", "", Picture()},
+    {"Sampling422", Encodes({}, Opt([](auto& o) { o.lumaH = 2, o.lumaV = 1; })), "", "", Picture()},
+    {"Sampling420", Encodes({}, Opt([](auto& o) { o.lumaH = o.lumaV = 2; })), "", "", Picture()},
+    {"RestartMarkers", Encodes({}, Opt([](auto& o) { o.restartRows = 1; })), "", "", Picture()},
+    {"ExifBlock", Writes(WithExif), "", "", Picture()},
+    {"OnePixel", Encodes({1, 1}), "", "", Picture({1, 1}, 16)},
+    {"LargerThanTheView", Encodes({640, 480}), "", "", Picture({640, 480})},
+    {"HeaderClaims65500Square", Writes(Huge), "", JpegError(JERR_IMAGE_TOO_BIG), std::nullopt},
+    {"ThousandsOfProgressiveScans", Writes(ThousandsOfScans), "", JpegError(JERR_BAD_SCAN_SCRIPT),
+     std::nullopt},
+};
+
+// ---- One start of the viewer ---------------------------------------------------------------
+
+struct Outcome {
+  std::vector<std::string> atStart, whenDrawn;  // error boxes' texts
+  std::vector<std::string> titles;
+  QImage view;               // the view as drawn, with what shows through it
+  std::optional<QSize> decoded;  // the part of frame 3 decoded, when it drew
+  int decodes = 0;
+  Clock::duration start{}, draw{};
+  std::size_t memory = 0;
+};
+
+// Writes the frames (3 by make, the others valid), creates the main window there as the
+// program does, steps to frame 3 and draws the view.
+Outcome StartViewer(const std::function<void(const fs::path&)>& make) {
+  Outcome out;
+  QTemporaryDir dir;
+  EXPECT_TRUE(dir.isValid());
+  const fs::path folder = dir.path().toStdString();
+  for (int i = 1; i <= 8; ++i) {
+    const fs::path file = folder / (std::to_string(i) + ".jpg");
+    if (i == 3)
+      make(file);
+    else
+      testsupport::WriteBytes(file, Good());
+  }
+  const QString oldDir = QDir::currentPath();
+  char name[] = "zooming";
+  char* argv[] = {name, nullptr};
+  int argc = 1;
+  std::vector<std::string>* boxes = &out.atStart;
+
+  const PeakMemory memory;
+  {
+    platform::TApplication app(argc, argv);
+    app.Initialize();
+    app.SetErrorBox([&](const std::string& title, const std::string& text) {
+      out.titles.push_back(title);
+      boxes->push_back(text);
+    });
+    EXPECT_TRUE(QDir::setCurrent(dir.path()));
+    const auto t0 = Clock::now();
+    app.CreateForm(viewer::Form1);
+    out.start = Clock::now() - t0;
+    viewer::TForm1* form = viewer::Form1;
+    form->Timer1->SetEnabled(false);  // the ticks are ours
+    boxes = &out.whenDrawn;
+
+    viewer::FrameStep = +1;
+    form->Timer1Timer(form->Timer1);
+    form->Timer1Timer(form->Timer1);
+    EXPECT_EQ(viewer::FrameIndex, 3);
+
+    QWidget* view = form->ImgVue->Widget();
+    const auto t1 = Clock::now();
+    out.view = view->parentWidget()->grab(view->geometry()).toImage();
+    out.draw = Clock::now() - t1;
+    QCoreApplication::processEvents();  // an error found while drawing is shown after the paint
+
+    if (auto* jpeg = dynamic_cast<platform::TJPEGImage*>(form->ImgVue->Picture().Graphic())) {
+      out.decodes = jpeg->DecodeCount();
+      if (out.whenDrawn.empty())
+        if (const QImage* image = jpeg->DecodedImage(kViewWidth, kViewHeight)) out.decoded = image->size();
+    }
+    out.memory = memory.Growth();
+  }
+  EXPECT_EQ(viewer::Form1, nullptr);
+  QDir::setCurrent(oldDir);
+  return out;
+}
+
+class BadFileMatrix : public testing::TestWithParam<Row> {
+ protected:
+  // A normal start and draw, the yardstick of the rows' times: the best of a few, after one
+  // that warms the toolkit up.
+  static void SetUpTestSuite() {
+    (void)StartViewer(Writes(Good));
+    FNormal = StartViewer(Writes(Good));
+    for (int i = 0; i < 2; ++i) {
+      const Outcome again = StartViewer(Writes(Good));
+      FNormal.start = std::min(FNormal.start, again.start);
+      FNormal.draw = std::min(FNormal.draw, again.draw);
+    }
+  }
+  static Outcome FNormal;
+};
+Outcome BadFileMatrix::FNormal;
+
+std::string Show(QRgb c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", qRed(c), qGreen(c), qBlue(c));
+  return text;
+}
+
+int Distance(QRgb got, Rgb want) {
+  return std::max({std::abs(qRed(got) - want.r), std::abs(qGreen(got) - want.g), std::abs(qBlue(got) - want.b)});
+}
+
+TEST_P(BadFileMatrix, ShowsOrReportsFrame3AsItShould) {
+  const Row& row = GetParam();
+  const Outcome out = StartViewer(row.make);
+
+  const auto expected = [](const std::string& text) {
+    return text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text};
+  };
+  EXPECT_EQ(out.atStart, expected(row.atStart)) << "error boxes at start";
+  EXPECT_EQ(out.whenDrawn, expected(row.whenDrawn)) << "error boxes when frame 3 is drawn";
+  for (const std::string& title : out.titles) EXPECT_EQ(title, "Zooming");
+
+  ASSERT_EQ(out.view.size(), QSize(kViewWidth, kViewHeight));
+  const QRgb face = platform::ToQRgb(platform::clBtnFace);
+  const Rgb background{qRed(face), qGreen(face), qBlue(face)};
+  const auto probe = [&](int x, int y, Rgb want, int tolerance, const char* what) {
+    const QRgb got = out.view.pixel(x, y);
+    EXPECT_LE(Distance(got, want), tolerance)
+        << what << " at " << x << "," << y << ": " << Show(got) << ", expected " << Show(qRgb(want.r, want.g, want.b));
+  };
+
+  if (!row.shows) {
+    EXPECT_FALSE(out.decoded.has_value()) << "nothing of frame 3 may show";
+    for (auto [x, y] : {std::pair{1, 1}, {32, 24}, {250, 170}, {499, 339}})
+      probe(x, y, background, 0, "the window's background");
+  } else {
+    const Shown& s = *row.shows;
+    const Frame& f = s.frame;
+    const int width = std::min(f.width, kViewWidth);
+    const int height = std::min(f.height, kViewHeight);
+    EXPECT_EQ(out.decoded, QSize(width, height)) << "the part of the picture that the view shows";
+    EXPECT_EQ(out.decodes, 1);
+    // The centre of every block in view (the picture itself when it is a single pixel).
+    for (int block = 0; block < 12; ++block) {
+      const int x = std::min(f.width - 1, (block % 4 * 2 + 1) * f.width / 8);
+      const int y = std::min(f.height - 1, (block / 4 * 2 + 1) * f.height / 6);
+      if (x >= width || y >= height) continue;
+      if (block / 4 >= s.keptRows && block / 4 < s.lostFrom) continue;  // where the cut fell
+      const bool lost = block / 4 >= s.lostFrom;
+      probe(x, y, lost ? Rgb{128, 128, 128} : f.Expected(f.BlockAt(x, y)), s.tolerance,
+            lost ? "lost to the cut, mid grey" : "the picture");
+    }
+    if (width < kViewWidth) probe(width + 3, 0, background, 0, "right of the picture");
+    if (height < kViewHeight) probe(0, height + 3, background, 0, "below the picture");
+    if (width == kViewWidth && height == kViewHeight)
+      probe(499, 339, f.Expected(f.BlockAt(499, 339)), s.tolerance, "the view's last pixel");
+    else
+      probe(499, 339, background, 0, "the view's last pixel");
+  }
+
+  EXPECT_LE(out.start, FNormal.start + kTimeMargin)
+      << "start took " << std::chrono::duration<double, std::milli>(out.start).count() << " ms, a normal one "
+      << std::chrono::duration<double, std::milli>(FNormal.start).count() << " ms";
+  EXPECT_LE(out.draw, FNormal.draw + kTimeMargin)
+      << "drawing took " << std::chrono::duration<double, std::milli>(out.draw).count() << " ms, a normal one "
+      << std::chrono::duration<double, std::milli>(FNormal.draw).count() << " ms";
+  EXPECT_LE(out.memory, kMemoryBound) << "memory grew by " << (out.memory >> 10) << " KiB";
+  RecordProperty("start_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(out.start).count()));
+  RecordProperty("draw_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(out.draw).count()));
+  RecordProperty("memory_kib", static_cast<int>(out.memory >> 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame3, BadFileMatrix, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
