@@ -16,13 +16,13 @@
 namespace {
 
 using namespace platform;
+using testing_support::kFace;
+using testing_support::kShadow;
+using testing_support::kLight;
 using testing_support::PixelOf;
 using testing_support::Render;
 using testing_support::TestHost;
 
-constexpr TColor kFace = 0xEFEFEF;
-constexpr TColor kShadow = 0x9F9F9F;
-constexpr TColor kLight = 0xFFFFFF;
 
 // A white bitmap with a black pen.
 std::unique_ptr<TBitmap> Blank(int w, int h, TPixelFormat f = pfDevice) {

@@ -16,12 +16,12 @@ namespace {
 using namespace platform;
 using slider::TNewTrackBar;
 using slider::trHorizontal;
+using testing_support::kFace;
+using testing_support::kShadow;
 using testing_support::PixelOf;
 using testing_support::Render;
 using testing_support::TestHost;
 
-constexpr TColor kFace = 0xEFEFEF;    // the background, clBtnFace
-constexpr TColor kShadow = 0x9F9F9F;  // the scale, clBtnShadow
 constexpr TColor kThumb = clRed;      // the thumb picture, no key colour
 
 void Settle() { QTest::qWait(30); }

@@ -27,14 +27,13 @@ using slider::TNewTrackBarDefinition;
 using slider::trHorizontal;
 using slider::TTrackBarOrientation;
 using slider::trVertical;
+using testing_support::kFace;
+using testing_support::kShadow;
+using testing_support::kLight;
 using testing_support::PixelOf;
 using testing_support::Render;
 using testing_support::TestHost;
 
-// The Fusion palette that the tests run with.
-constexpr TColor kFace = 0xEFEFEF;
-constexpr TColor kShadow = 0x9F9F9F;
-constexpr TColor kLight = 0xFFFFFF;
 constexpr TColor kBack = RGBColor(0x12, 0x34, 0x56);
 constexpr TColor kOlive = RGBColor(123, 123, 0);
 

@@ -10,6 +10,11 @@
 
 namespace testing_support {
 
+// The system colours under the Fusion palette that the tests run with.
+inline constexpr platform::TColor kFace = 0xEFEFEF;    // button face
+inline constexpr platform::TColor kShadow = 0x9F9F9F;  // button shadow
+inline constexpr platform::TColor kLight = 0xFFFFFF;   // button highlight
+
 // A shown top-level window at a fixed size to put controls on.
 class TestHost : public platform::TWinControl {
  public:
