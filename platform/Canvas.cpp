@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,49 @@ void WritePixel(QImage& image, int x, int y, TColor c) {
   reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+// Fills the pixels whose centres lie within width / 2 of the segment a–b: a band centred on the
+// line with round ends. Rows with the same span become one rectangle, so a straight band costs
+// a few fills, and at a device pixel ratio above 1 every pixel scales to a whole block.
+void FillBand(QPainter& p, QPointF a, QPointF b, int width, const QColor& colour) {
+  const double r = width / 2.0;
+  const double vx = b.x() - a.x();
+  const double vy = b.y() - a.y();
+  const double length2 = vx * vx + vy * vy;
+  auto covered = [&](int px, int py) {
+    const double cx = px + 0.5 - a.x();
+    const double cy = py + 0.5 - a.y();
+    const double t = length2 > 0 ? std::clamp((cx * vx + cy * vy) / length2, 0.0, 1.0) : 0.0;
+    const double ex = cx - t * vx;
+    const double ey = cy - t * vy;
+    return ex * ex + ey * ey <= r * r;
+  };
+  const int x0 = static_cast<int>(std::floor(std::min(a.x(), b.x()) - r));
+  const int x1 = static_cast<int>(std::ceil(std::max(a.x(), b.x()) + r));
+  const int y0 = static_cast<int>(std::floor(std::min(a.y(), b.y()) - r));
+  const int y1 = static_cast<int>(std::ceil(std::max(a.y(), b.y()) + r));
+  struct Span {
+    int left = 0, right = -1;  // right < left: nothing in the row
+  };
+  auto spanOf = [&](int py) {
+    Span span;
+    for (int px = x0; px <= x1; ++px) {
+      if (!covered(px, py)) continue;
+      if (span.right < span.left) span.left = px;
+      span.right = px;
+    }
+    return span;
+  };
+  int runTop = y0;
+  Span run = spanOf(y0);
+  for (int py = y0 + 1; py <= y1 + 1; ++py) {
+    const Span next = py <= y1 ? spanOf(py) : Span{};
+    if (py <= y1 && next.left == run.left && next.right == run.right) continue;
+    if (run.right >= run.left) p.fillRect(run.left, runTop, run.right - run.left + 1, py - runTop, colour);
+    run = next;
+    runTop = py;
+  }
+}
+
 bool Inside(const QImage& image, int x, int y) {
   return x >= 0 && y >= 0 && x < image.width() && y < image.height();
 }
@@ -45,10 +89,9 @@ bool Inside(const QImage& image, int x, int y) {
 template <class F>
 void TCanvas::WithPainter(F&& draw) {
   if (FPainter != nullptr) {
-    FPainter->save();
-    FPainter->setRenderHint(QPainter::Antialiasing, false);
+    // Every operation sets the pen, brush or font it uses, so the painter's state needs no
+    // saving between them; the control's painter never antialiases.
     draw(*FPainter);
-    FPainter->restore();
     return;
   }
   if (QImage* image = Surface()) {
@@ -58,6 +101,11 @@ void TCanvas::WithPainter(F&& draw) {
     }
     Changed();
   }
+}
+
+void TControlCanvas::BeginPaint(QPainter* painter) {
+  FPainter = painter;
+  FPainter->setRenderHint(QPainter::Antialiasing, false);
 }
 
 void TCanvas::MoveTo(int x, int y) { FPenPos = {x, y}; }
@@ -87,28 +135,10 @@ void TCanvas::LineTo(int x, int y) {
       }
       return;
     }
-    // A round cap would reach past the end point: stop the centre line one pixel short of it.
+    // A round cap would reach past the end point: the centre line stops one pixel short of it.
     const int steps = std::max(std::abs(dx), std::abs(dy));
     const QPointF end(x - static_cast<double>(dx) / steps, y - static_cast<double>(dy) / steps);
-    // The band is rasterised in logical pixels and then drawn as an image, so that at a device
-    // pixel ratio above 1 each of its pixels becomes a whole block: drawn straight at the
-    // device's resolution, the round ends would gain corner pixels.
-    const QRect box = QRect(QPoint(std::min(from.X, x), std::min(from.Y, y)),
-                            QPoint(std::max(from.X, x), std::max(from.Y, y)))
-                          .adjusted(-FPen.Width, -FPen.Width, FPen.Width, FPen.Width);
-    QImage band(box.size(), QImage::Format_ARGB32_Premultiplied);
-    band.fill(Qt::transparent);
-    {
-      QPainter bp(&band);
-      bp.translate(-box.topLeft());
-      bp.setPen(QPen(colour, FPen.Width, Qt::SolidLine, Qt::RoundCap));
-      if (steps == 1) {
-        bp.drawPoint(QPointF(from.X, from.Y));
-      } else {
-        bp.drawLine(QPointF(from.X, from.Y), end);
-      }
-    }
-    p.drawImage(box.topLeft(), band);
+    FillBand(p, QPointF(from.X, from.Y), end, FPen.Width, colour);
   });
 }
 

@@ -87,7 +87,7 @@ QFont ToQFont(const TFont& font);
 // The canvas of a control: draws only while the control paints.
 class TControlCanvas : public TCanvas {
  public:
-  void BeginPaint(QPainter* painter) { FPainter = painter; }
+  void BeginPaint(QPainter* painter);
   void EndPaint() { FPainter = nullptr; }
   bool Painting() const { return FPainter != nullptr; }
 };

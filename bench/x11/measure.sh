@@ -122,7 +122,13 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
-Xvfb -displayfd 3 -noreset -br -nolisten tcp -screen 0 1024x768x24 \
+# Pinned, when the machine has the cores, the X server and the measured program do not trade
+# places with each other or with other work between runs, which steadies the figures.
+pin_server=() pin_client=()
+if command -v taskset >/dev/null && (($(nproc) >= 3)); then
+  pin_server=(taskset -c 1) pin_client=(taskset -c 2)
+fi
+"${pin_server[@]}" Xvfb -displayfd 3 -noreset -br -nolisten tcp -screen 0 1024x768x24 \
   3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
 pids+=($!)
 for ((i = 0; i < 500; i++)); do
@@ -145,7 +151,7 @@ up_y=251 down_y=351             # slider y 26 (Position 6) and y 126 (Position 0
 launch() {
   local out=$tmp/probe.out i
   : >"$out"
-  (cd "$frames" && exec "$probe" --log "$tmp/app.log" --timeout 10000 "$@") >"$out" &
+  (cd "$frames" && exec "${pin_client[@]}" "$probe" --log "$tmp/app.log" --timeout 10000 "$@") >"$out" &
   probe_pid=$!
   pids+=("$probe_pid")
   for ((i = 0; i < 1100; i++)); do
