@@ -23,6 +23,8 @@
 #include <QRect>
 #include <QScreen>
 
+#include "tools/screenshot/ScreenRegion.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,15 +45,6 @@ double NowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-bool Varied(const QImage& image) {
-  if (image.isNull()) return false;
-  const QRgb first = image.pixel(0, 0);
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) != first) return true;
-  return false;
 }
 
 }  // namespace
@@ -110,7 +103,7 @@ int main(int argc, char** argv) {
     for (const QRect& r : regions) {
       const QImage image =
           screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-      if (!Varied(image)) {
+      if (!screen_tools::Varied(image)) {
         all = false;
         break;
       }

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include "tools/screenshot/ScreenRegion.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,15 +30,6 @@ bool ParseInt(const char* text, int& value) {
   if (end == text || *end != '\0' || v < 0 || v > 100000) return false;
   value = static_cast<int>(v);
   return true;
-}
-
-bool Varied(const QImage& image) {
-  if (image.isNull()) return false;
-  const QRgb first = image.pixel(0, 0);
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) != first) return true;
-  return false;
 }
 
 }  // namespace
@@ -74,7 +67,7 @@ int main(int argc, char** argv) {
   if (waitSeconds >= 0) {
     QElapsedTimer clock;
     clock.start();
-    while (!Varied(image)) {
+    while (!screen_tools::Varied(image)) {
       if (clock.elapsed() > waitSeconds * 1000) {
         std::fprintf(stderr, "grab_screen: the region stayed one colour for %d s\n", waitSeconds);
         return 1;
