@@ -7,6 +7,8 @@ TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
   SetBounds(0, 0, 65, 13);
   // A label takes no input; presses go to whatever lies beneath.
   Widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The label fills its background before its text: nothing beneath it needs painting.
+  Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TLabel::SetCaption(const std::string& v) {

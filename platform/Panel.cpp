@@ -8,6 +8,9 @@ namespace platform {
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 185, 41);
+  // Paint covers every pixel (bevels, then the inside in Color), so nothing beneath the panel
+  // needs painting first, as when its thumb moves.
+  Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TCustomPanel::SetColor(TColor v) {
