@@ -19,6 +19,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
   if (QApplication::instance() == nullptr) {
     FOwnedApp = std::make_unique<QApplication>(argc, argv);
   }
+  FDeferred = std::make_unique<QObject>();
   FTitle = TitleFromExeName(argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "");
   Application = this;
   SetExceptionSink([this](const std::exception& e, TReport when) { HandleException(e, when); });
@@ -26,6 +27,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
 
 TApplication::~TApplication() {
   SetExceptionSink(nullptr);
+  FDeferred.reset();
   DestroyComponents();
   if (Application == this) Application = nullptr;
 }
@@ -61,7 +63,7 @@ void TApplication::HandleException(const std::exception& e, TReport when) {
   const std::string message = e.what();
   if (when == TReport::AfterPaint) {
     // No box may open inside a paint: show it once the paint has returned.
-    QTimer::singleShot(0, QApplication::instance(), [this, message] { ShowException(message); });
+    QTimer::singleShot(0, FDeferred.get(), [this, message] { ShowException(message); });
     return;
   }
   ShowException(message);

@@ -11,6 +11,7 @@
 #include "platform/Guard.h"
 
 class QApplication;
+class QObject;
 
 namespace platform {
 
@@ -61,6 +62,8 @@ class TApplication : public TComponent {
   void ShowNext();
 
   std::unique_ptr<QApplication> FOwnedApp;
+  // Context of the reports deferred until a paint returns: they go with the application.
+  std::unique_ptr<QObject> FDeferred;
   TForm* FMainForm = nullptr;
   std::string FTitle;
   TErrorBox FErrorBox;

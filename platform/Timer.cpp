@@ -2,6 +2,7 @@
 #include "platform/Timer.h"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/Guard.h"
 
@@ -25,6 +26,7 @@ void TTimer::Tick() {
 TTimer::~TTimer() = default;
 
 void TTimer::SetInterval(unsigned ms) {
+  ms = std::min(ms, 0x7FFFFFFFu);  // what a QTimer can count
   if (ms == FInterval) return;
   FInterval = ms;
   Restart();
@@ -54,7 +56,6 @@ void TTimer::SetIdle(bool v) {
 int TTimer::RemainingTime() const { return FTimer->isActive() ? FTimer->remainingTime() : -1; }
 
 void TTimer::Restart() {
-  FInterval = std::min(FInterval, 0x7FFFFFFFu);
   FBeat = std::chrono::steady_clock::now();
   if (FEnabled && FInterval > 0 && !FIdle) {
     FTimer->start(static_cast<int>(FInterval));

@@ -113,6 +113,15 @@ TEST_F(ErrorBox, AReportMadeWhilePaintingIsShownAfterThePaintReturns) {
   EXPECT_EQ(shown, std::vector<std::string>{"later."});
 }
 
+TEST_F(ErrorBox, AReportStillWaitingWhenTheApplicationGoesIsDropped) {
+  int shown = 0;
+  app->SetErrorBox([&](const std::string&, const std::string&) { ++shown; });
+  app->HandleException(std::runtime_error("too late"), platform::TReport::AfterPaint);
+  app.reset();
+  QCoreApplication::processEvents();  // must not reach the freed application
+  EXPECT_EQ(shown, 0);
+}
+
 // The real message box: a timer watches for the modal box, reads it and presses OK.
 TEST_F(ErrorBox, RealBoxesOpenOneAfterAnother) {
   QApplication::setQuitOnLastWindowClosed(false);
