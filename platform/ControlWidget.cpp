@@ -12,7 +12,6 @@ namespace platform {
 ControlWidget::ControlWidget(TControl* control) : FControl(control) {
   InstallAccessibility();
   setMouseTracking(true);
-  setAttribute(Qt::WA_NoSystemBackground, false);
 }
 
 void ControlWidget::paintEvent(QPaintEvent*) {

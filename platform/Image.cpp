@@ -26,6 +26,12 @@ TCanvas& TImage::Canvas() {
   return bitmap->Canvas();
 }
 
+void TImage::UpdateWidget() {
+  TControl::UpdateWidget();
+  // A control grown past its picture no longer has every pixel covered.
+  UpdateOpacity(!FFailureReported);
+}
+
 void TImage::UpdateOpacity(bool pictureDrawn) {
   QWidget* w = Widget();
   if (w == nullptr) return;

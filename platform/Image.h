@@ -17,6 +17,7 @@ class TImage : public TControl {
 
  protected:
   void PaintControl(QPainter& painter) override;
+  void UpdateWidget() override;
 
  private:
   // A picture that covers the whole control makes it opaque, so nothing beneath is painted

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Bitmap.h"
 #include "platform/Component.h"
 #include "platform/Controls.h"
 #include "platform/Image.h"
@@ -114,6 +115,23 @@ TEST(Ownership, ChildWidgetDestroyedFirst) {
   delete image;
   EXPECT_EQ(panel.ComponentCount(), 0);
   EXPECT_TRUE(panel.Controls().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A picture control is opaque exactly while its picture covers it, so that nothing beneath is
+// painted first; grown past its picture, the background must show again.
+TEST(PictureControl, OpaqueOnlyWhileItsPictureCoversIt) {
+  platform::TImage image(nullptr);
+  image.SetBounds(0, 0, 10, 10);
+  image.Picture().SetGraphic(std::make_unique<platform::TBitmap>(10, 10));
+  EXPECT_TRUE(image.Widget()->testAttribute(Qt::WA_OpaquePaintEvent));
+  image.SetBounds(0, 0, 20, 10);
+  EXPECT_FALSE(image.Widget()->testAttribute(Qt::WA_OpaquePaintEvent));
+  image.SetBounds(0, 0, 8, 8);
+  EXPECT_TRUE(image.Widget()->testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
 }  // namespace
