@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 
 #include <QMouseEvent>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/ControlWidget.h"
@@ -59,6 +60,9 @@ void EndDrag(TControl* c) {
   auto& list = Dragging();
   list.erase(std::remove(list.begin(), list.end(), c), list.end());
 }
+
+// Paints of controls under way, nested ones counted.
+int GPaintDepth = 0;
 
 }  // namespace
 
@@ -118,6 +122,18 @@ void TControl::Invalidate() {
   if (FWidget) FWidget->update();
 }
 
+void TControl::Repaint() {
+  QWidget* w = FWidget;
+  const QWindow* window = w && w->isVisible() ? w->window()->windowHandle() : nullptr;
+  // A paint under way holds the window's backing store: a repaint now would paint into it
+  // from the middle of another control's painting.
+  if (GPaintDepth == 0 && window != nullptr && window->isExposed()) {
+    w->repaint();
+  } else {
+    Invalidate();
+  }
+}
+
 TAccessibleFacts TControl::AccessibleFacts() const {
   TAccessibleFacts facts;
   facts.Name = AccessibleName();
@@ -144,6 +160,12 @@ void TControl::SetAccessibleDescription(const std::string& v) {
 }
 
 void TControl::HandlePaint(QPainter& painter) {
+  struct Depth {
+    Depth() { ++GPaintDepth; }
+    ~Depth() { --GPaintDepth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+  } depth;
   Guarded(TReport::AfterPaint, [&] { PaintControl(painter); });
 }
 

@@ -55,6 +55,9 @@ class TControl : public TComponent {
 
   // Asks for the whole control to be repainted later.
   void Invalidate();
+  // Repaints the control now, when it is on show in a window on screen and no paint is under
+  // way; otherwise as Invalidate.
+  void Repaint();
 
   // What assistive technologies are told about the control. The name and description set
   // here are the defaults; a control with a role or a value of its own adds them.

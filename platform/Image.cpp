@@ -13,7 +13,16 @@ TImage::TImage(TComponent* AOwner) : TControl(AOwner) {
   FPicture.OnChange = [this] {
     FFailureReported = false;
     UpdateOpacity(true);
-    Invalidate();
+    // A new picture shows at once, so that a sequence of pictures costs one paint each and
+    // no trip through the event queue; drawing on the picture's canvas, which often comes in
+    // many small steps, is painted once they are done.
+    const bool replaced = FPicture.Generation() != FShownGeneration;
+    FShownGeneration = FPicture.Generation();
+    if (replaced) {
+      Repaint();
+    } else {
+      Invalidate();
+    }
   };
 }
 

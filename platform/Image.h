@@ -28,6 +28,8 @@ class TImage : public TControl {
   // The picture on show failed to draw and that was reported: while it stays on show, later
   // repaints do not report it again.
   bool FFailureReported = false;
+  // The picture generation seen at the last change.
+  unsigned FShownGeneration = 0;
 };
 
 }  // namespace platform

@@ -33,6 +33,7 @@ TPicture::~TPicture() = default;
 
 void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic) {
   FGraphic = std::move(graphic);
+  ++FGeneration;
   if (auto* bitmap = dynamic_cast<TBitmap*>(FGraphic.get())) bitmap->OnChange = [this] { Changed(); };
   Changed();
 }

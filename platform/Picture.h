@@ -30,11 +30,15 @@ class TPicture : public TObject {
   // Leaves the picture empty.
   void Clear();
 
+  // Counts the graphics the picture has held: a new one counts, drawing on a bitmap does not.
+  unsigned Generation() const { return FGeneration; }
+
   std::function<void()> OnChange;
 
  private:
   void Changed();
   std::unique_ptr<TGraphic> FGraphic;
+  unsigned FGeneration = 0;
 };
 
 }  // namespace platform

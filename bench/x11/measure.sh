@@ -13,14 +13,19 @@
 #                       Start: spawn until its view shows a picture. CPU per tick: after a
 #                       settle of more than one pass over the frames, over a window of K ticks.
 #  reference, same      x11_reference --same: every 300 ms tick re-shows frame 1, no repaint.
-#  zooming              Start: spawn until its slider's thumb is drawn. Then it is jogged by one
-#                       xdotool chain: press on the thumb, move to slider y 26 (Position 6, one
-#                       step per 300 ms towards frame 8) for 7 ticks, to slider y 126 (Position 0)
-#                       for 7 ticks, and so on; every switch falls half a tick after the 7th tick
-#                       of its leg, so that every tick of the chain changes the frame. The first
-#                       round trip (every frame shown once) is left out; the CPU window covers
-#                       the next round trips exactly (14 ticks each). Then the thumb is released
-#                       and, after a settle, the idle 300 ms ticks (same frame) are measured.
+#  zooming              Start: spawn until its slider's thumb is drawn. Then it is jogged by
+#                       xdotool: press on the thumb, move to slider y 26 (Position 6, one step
+#                       per 300 ms towards frame 8) for 7 ticks, to slider y 126 (Position 0) for
+#                       7 ticks, and so on; every move falls half a tick after the 7th tick of its
+#                       leg, so that every tick changes the frame. The first round trip (every
+#                       frame shown once) is left out. After it, the CPU is read 60 ms before and
+#                       60 ms after every move: the windows between moves hold the ticks and
+#                       nothing else (7 each), the 120 ms around a move hold the move and the
+#                       thumb's repaint and no tick. Then the thumb is released and, after a
+#                       settle, the idle 300 ms ticks (same frame) are measured.
+#                       The tick that is judged is the one between moves, as the reference's
+#                       ticks have no input either; the cost of a move and the tick with the
+#                       moves counted in are shown beside it.
 # CPU is the sum of field 1 (ns on CPU) of /proc/PID/task/*/schedstat, the client process only
 # (the X server's work for the blits and for xdotool is not counted). Ticks in a window are its
 # length / 300 ms. Peak memory is VmHWM from /proc/PID/status at the end of each process.
@@ -207,29 +212,36 @@ for ((run = 1; run <= runs; run++)); do
   launch --region "${thumb_region[@]}" -- "$zooming"
   record "$run" z_start_ms "$start_ms"
   sleep 0.3
-  legs=$((2 + 2 * round_trips))
-  chain=(mousemove "$thumb_x" "$thumb_y" mousedown 1 mousemove "$thumb_x" "$up_y" sleep 2.25)
-  for ((leg = 2; leg <= legs; leg++)); do
-    if ((leg % 2)); then y=$up_y; else y=$down_y; fi
-    chain+=(mousemove "$thumb_x" "$y" sleep 2.1)
+  # Every move is its own xdotool call at its deadline, the button held between them: a single
+  # chain would drift from the script's clock by the time each of its moves takes.
+  xdotool mousemove "$thumb_x" "$thumb_y" mousedown 1 mousemove "$thumb_x" "$up_y"
+  t0=$(now_us)  # the move to Position 6 restarts the timer: ticks at t0 + 300 k ms
+  # Moves at t0 + 150 + 2100 j ms, j = 1, 2, ...; moves 1 and 2 end the first round trip. The
+  # legs after moves 2 .. moves + 2 and the moves 3 .. moves + 2 are measured.
+  margin_us=60000
+  moves=$((2 * round_trips))
+  tick_ns=0 move_ns=0 c=0
+  for ((j = 1; j <= moves + 3; j++)); do
+    move_us=$((t0 + 150000 + 2100000 * j))
+    sleep_until_us $((move_us - margin_us))
+    a=$(cpu_ns "$app_pid")
+    if ((j > 2)); then tick_ns=$((tick_ns + a - c)); fi  # the leg that ends here
+    ((j <= moves + 2)) || break
+    if ((j % 2)); then y=$down_y; else y=$up_y; fi
+    xdotool mousemove "$thumb_x" "$y" || { echo "$0: xdotool failed" >&2; exit 1; }
+    sleep_until_us $((move_us + margin_us))
+    c=$(cpu_ns "$app_pid")
+    if ((j > 2)); then move_ns=$((move_ns + c - a)); fi
+    late_ms=$((($(now_us) - move_us - margin_us) / 1000))
+    ((late_ms < 40)) || echo "warning: run $run: the reading after move $j came $late_ms ms late" >&2
   done
-  chain+=(mouseup 1)
-  t0=$(now_us)
-  xdotool "${chain[@]}" &
-  jog_pid=$!
-  pids+=("$jog_pid")
-  # Ticks fall at t0 + 300 k ms (the move to Position 6 restarts the timer), switches at
-  # t0 + 150 + 2100 j ms. The window opens at t0 + 4300 ms, after the first round trip's 14th
-  # tick (4200) and before its last switch (4350), and lasts 4200 ms per round trip.
-  sleep_until_us $((t0 + 4300000))
-  a=$(cpu_ns "$app_pid"); ta=$(now_us)
-  sleep_until_us $((t0 + 4300000 + round_trips * 4200000))
-  b=$(cpu_ns "$app_pid"); tb=$(now_us)
-  record "$run" z_change_us "$(awk -v d=$((b - a)) -v n=$((14 * round_trips)) \
+  xdotool mouseup 1
+  # Every leg holds 7 ticks, and the jog needs one move per leg.
+  record "$run" z_change_us "$(awk -v d=$tick_ns -v n=$((7 * (moves + 1))) \
     'BEGIN {printf "%.1f", d / 1000 / n}')"
-  record "$run" z_change_window_ms $(((tb - ta) / 1000))
-  wait "$jog_pid" || { echo "$0: xdotool failed" >&2; exit 1; }
-  forget "$jog_pid"
+  record "$run" z_move_us "$(awk -v d=$move_ns -v n=$moves 'BEGIN {printf "%.1f", d / 1000 / n}')"
+  record "$run" z_with_moves_us "$(awk -v t=$tick_ns -v m=$move_ns -v l=$((moves + 1)) -v n=$moves \
+    'BEGIN {printf "%.1f", (t / l + m / n) / 7 / 1000}')"
   # released: the thumb springs back, the timer keeps its 300 ms
   sleep 0.5
   a=$(cpu_ns "$app_pid"); ta=$(now_us)
@@ -268,7 +280,7 @@ awk -v runs="$runs" '
     stats("", ref); s1 = sprintf(fmt "/" fmt "/" fmt, smin, smed, smax)
     stats("", z);   s2 = sprintf(fmt "/" fmt "/" fmt, smin, smed, smax)
     stats("", ratio); s3 = sprintf(rfmt "/" rfmt "/" rfmt, smin, smed, smax)
-    verdict = (smed <= limit) ? "PASS" : "FAIL"
+    verdict = (limit >= 1e9) ? "" : (smed <= limit) ? "PASS" : "FAIL"
     printf "%-26s %-22s %-22s %-22s %-14s %s\n", metric, s1, s2, s3, target, verdict
   }
   END {
@@ -278,13 +290,17 @@ awk -v runs="$runs" '
       rst[i] = v["ref_start_ms", i]; zst[i] = v["z_start_ms", i]; str[i] = zst[i] / rst[i]
       rh[i] = v["ref_hwm_kb", i] / 1024; zh[i] = v["z_hwm_kb", i] / 1024; hd[i] = zh[i] - rh[i]
       rsr[i] = rs[i] / rc[i]
+      zw[i] = v["z_with_moves_us", i]; wr[i] = zw[i] / rc[i]; zm[i] = v["z_move_us", i]
     }
     printf "%d run(s); each cell min/median/max; verdict on the median\n", runs
     printf "%-26s %-22s %-22s %-22s %-14s %s\n", "metric", "reference", "zooming", "ratio", "target", "verdict"
     row("CPU/frame-changing tick us", rc, zc, cr, "%.0f", "%.2f", "<= 1.1x", 1.1)
+    row("  with the jog moves us", rc, zw, wr, "%.0f", "%.2f", "(shown)", 1e9)
     row("CPU/same-frame tick us", rc, zs, sr, "%.0f", "%.3f", "<= 0.1x", 0.1)
     row("start to window drawn ms", rst, zst, str, "%.1f", "%.2f", "<= 1.15x", 1.15)
     row("peak RSS (VmHWM) MiB", rh, zh, hd, "%.1f", "%+.1f", "<= ref+8 MiB", 8)
+    stats("", zm)
+    printf "(zooming, a jog move and the thumb repainted, one move per 7 ticks: %.0f/%.0f/%.0f us)\n", smin, smed, smax
     stats("", rs)
     printf "(reference same-frame tick, no repaint: %.0f/%.0f/%.0f us; ratio of the reference tick: ", smin, smed, smax
     stats("", rsr); printf "%.3f/%.3f/%.3f)\n", smin, smed, smax
