@@ -1,7 +1,9 @@
 // Ownership of components and controls: owners free what they own, a component freed first
-// leaves its owner, and a Qt widget destroyed first is not freed a second time.
+// leaves its owner, and a Qt widget destroyed first is not freed a second time. Picture
+// controls: when they are opaque, and when a new picture or drawing is painted.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/Controls.h"
 #include "platform/Image.h"
 #include "platform/Panel.h"
+#include "tests/support/Grab.h"
 
 namespace {
 
@@ -132,6 +135,138 @@ TEST(PictureControl, OpaqueOnlyWhileItsPictureCoversIt) {
   EXPECT_FALSE(image.Widget()->testAttribute(Qt::WA_OpaquePaintEvent));
   image.SetBounds(0, 0, 8, 8);
   EXPECT_TRUE(image.Widget()->testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
+}  // namespace
+
+
+namespace {
+
+using namespace platform;
+
+// A picture control that counts its paints.
+class CountingImage : public TImage {
+ public:
+  using TImage::TImage;
+  int Paints = 0;
+
+ protected:
+  void PaintControl(QPainter& painter) override {
+    ++Paints;
+    TImage::PaintControl(painter);
+  }
+};
+
+// A control that gives another picture control a new picture while it paints itself.
+class ReplacingControl : public TControl {
+ public:
+  ReplacingControl(TComponent* owner, TImage& target) : TControl(owner), FTarget(target) {}
+  // How often the target was painted from inside this control's latest paint.
+  int NestedPaints = -1;
+
+ protected:
+  void PaintControl(QPainter&) override {
+    const int before = static_cast<CountingImage&>(FTarget).Paints;
+    FTarget.Picture().SetGraphic(std::make_unique<TBitmap>(10, 10));
+    NestedPaints = static_cast<CountingImage&>(FTarget).Paints - before;
+  }
+
+ private:
+  TImage& FTarget;
+};
+
+// Collects what Qt warns of while it lives.
+class QtWarnings {
+ public:
+  QtWarnings() { FPrevious = qInstallMessageHandler(&QtWarnings::Collect); }
+  ~QtWarnings() { qInstallMessageHandler(FPrevious); }
+  QtWarnings(const QtWarnings&) = delete;
+  QtWarnings& operator=(const QtWarnings&) = delete;
+  static inline QStringList Seen;
+
+ private:
+  static void Collect(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg) Seen << text;
+  }
+  QtMessageHandler FPrevious;
+};
+
+void ProcessEvents() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
+// A sequence of new pictures costs one paint each, done before the call returns.
+TEST(PictureControlPainting, NewPictureOnScreenPaintsAtOnce) {
+  testing_support::TestHost host(100, 100);
+  auto* image = new CountingImage(&host);
+  image->SetBounds(0, 0, 10, 10);
+  image->SetParent(&host);
+  ProcessEvents();
+  image->Paints = 0;
+
+  image->Picture().SetGraphic(std::make_unique<TBitmap>(10, 10));
+  EXPECT_EQ(image->Paints, 1);
+  image->Picture().Clear();
+  EXPECT_EQ(image->Paints, 2);
+  ProcessEvents();
+  EXPECT_EQ(image->Paints, 2) << "no repaint is left queued behind the one done";
+}
+
+// Drawing comes in many small steps: they are painted later, together.
+TEST(PictureControlPainting, DrawingOnTheCanvasPaintsOnceLater) {
+  testing_support::TestHost host(100, 100);
+  auto* image = new CountingImage(&host);
+  image->SetBounds(0, 0, 10, 10);
+  image->SetParent(&host);
+  image->Picture().SetGraphic(std::make_unique<TBitmap>(10, 10));
+  ProcessEvents();
+  image->Paints = 0;
+
+  for (int i = 0; i < 10; ++i) image->Canvas().SetPixel(i, i, 0x0000FF);
+  EXPECT_EQ(image->Paints, 0);
+  ProcessEvents();
+  EXPECT_EQ(image->Paints, 1);
+}
+
+// Off screen, a new picture waits for the control to be shown.
+TEST(PictureControlPainting, NewPictureOffScreenPaintsWhenShown) {
+  testing_support::TestHost host(100, 100);
+  auto* image = new CountingImage(&host);
+  image->SetBounds(0, 0, 10, 10);
+  image->SetVisible(false);
+  image->SetParent(&host);
+  ProcessEvents();
+
+  image->Picture().SetGraphic(std::make_unique<TBitmap>(10, 10));
+  EXPECT_EQ(image->Paints, 0);
+  image->SetVisible(true);
+  ProcessEvents();
+  EXPECT_EQ(image->Paints, 1);
+}
+
+// A picture replaced from inside another control's paint must not paint into the window's
+// buffer while that paint holds it; it is painted right after.
+TEST(PictureControlPainting, NewPictureDuringAnotherPaintWaitsForIt) {
+  testing_support::TestHost host(100, 100);
+  auto* image = new CountingImage(&host);
+  image->SetBounds(0, 0, 10, 10);
+  image->SetParent(&host);
+  auto* replacing = new ReplacingControl(&host, *image);
+  replacing->SetBounds(20, 0, 10, 10);
+  replacing->SetParent(&host);
+  ProcessEvents();
+  image->Paints = 0;
+  QtWarnings::Seen.clear();
+  {
+    QtWarnings warnings;
+    replacing->Invalidate();
+    ProcessEvents();
+    ProcessEvents();
+  }
+  EXPECT_EQ(replacing->NestedPaints, 0) << "painted from inside the other paint";
+  EXPECT_GE(image->Paints, 1);
+  EXPECT_TRUE(QtWarnings::Seen.isEmpty()) << QtWarnings::Seen.join('\n').toStdString();
 }
 
 }  // namespace
