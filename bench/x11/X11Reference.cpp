@@ -1,10 +1,12 @@
 // The display-path reference for bench/x11/measure.sh: a bare Qt window of the viewer's size and
 // place whose opaque 500 x 340 view blits frames decoded once at start, one per tick.
 //
-//   x11_reference [--frames DIR] [--interval MS] [--same]
+//   x11_reference [--frames DIR] [--interval MS] [--same] [--thumb]
 //
 // Default: every tick shows the next frame, bouncing 1..8..1 as the viewer's jog does (each tick
 // changes the frame). --same: frame 1 is shown once and every tick re-shows it without a repaint.
+// --thumb: adds a block beside the view that the pointer drags up and down, to measure what a
+// bare Qt window pays for the jog's pointer moves.
 // Prints nothing while it runs; errors at start go to stderr with exit status 2.
 #include <cstddef>
 #include <cstdio>
@@ -14,13 +16,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -88,8 +93,33 @@ class View : public QWidget {
   const QImage* FFrame = nullptr;
 };
 
+// --thumb: a 32 x 40 opaque block that follows the pointer up and down while the left button
+// holds it, as a slider's thumb does; pressing it restarts the timer.
+class Thumb : public QWidget {
+ public:
+  Thumb(QWidget* parent, QTimer& timer) : QWidget(parent), FTimer(timer) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::darkGray); }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) FTimer.start();
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    const int top = y() + static_cast<int>(event->position().y()) - height() / 2;
+    move(x(), std::clamp(top, kTrackTop, kTrackBottom - height()));
+  }
+
+ private:
+  static constexpr int kTrackTop = 90;
+  static constexpr int kTrackBottom = 356;
+  QTimer& FTimer;
+};
+
 int Usage() {
-  std::fprintf(stderr, "usage: x11_reference [--frames DIR] [--interval MS] [--same]\n");
+  std::fprintf(stderr, "usage: x11_reference [--frames DIR] [--interval MS] [--same] [--thumb]\n");
   return 2;
 }
 
@@ -101,6 +131,7 @@ int main(int argc, char** argv) {
   QString dir = QStringLiteral(".");
   int interval = 300;
   bool same = false;
+  bool thumb = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--frames" && i + 1 < argc) {
@@ -110,6 +141,8 @@ int main(int argc, char** argv) {
       if (interval <= 0) return Usage();
     } else if (arg == "--same") {
       same = true;
+    } else if (arg == "--thumb") {
+      thumb = true;
     } else {
       return Usage();
     }
@@ -146,6 +179,12 @@ int main(int argc, char** argv) {
     }
     view.Show(&frames[static_cast<size_t>(index)]);
   });
+
+  std::optional<Thumb> block;
+  if (thumb) {
+    block.emplace(&window, timer);
+    block->setGeometry(27, 146, 32, 40);  // where the viewer's thumb stands at rest
+  }
 
   window.show();
   timer.start();

@@ -13,6 +13,9 @@
 #                       Start: spawn until its view shows a picture. CPU per tick: after a
 #                       settle of more than one pass over the frames, over a window of K ticks.
 #  reference, same      x11_reference --same: every 300 ms tick re-shows frame 1, no repaint.
+#  reference, jogged    x11_reference --thumb, jogged as zooming is below: a 32 x 40 block where
+#                       zooming's thumb stands follows the pointer; only its moves are reported,
+#                       to show what a bare Qt window pays for the same pointer input.
 #  zooming              Start: spawn until its slider's thumb is drawn. Then it is jogged by
 #                       xdotool: press on the thumb, move to slider y 26 (Position 6, one step
 #                       per 300 ms towards frame 8) for 7 ticks, to slider y 126 (Position 0) for
@@ -23,9 +26,10 @@
 #                       nothing else (7 each), the 120 ms around a move hold the move and the
 #                       thumb's repaint and no tick. Then the thumb is released and, after a
 #                       settle, the idle 300 ms ticks (same frame) are measured.
-#                       The tick that is judged is the one between moves, as the reference's
-#                       ticks have no input either; the cost of a move and the tick with the
-#                       moves counted in are shown beside it.
+#                       The frame-changing tick is judged twice: between moves, against the
+#                       reference's ticks, which have no input either; and with one move per 7
+#                       ticks counted in, against the reference's tick plus a seventh of its own
+#                       jogged move.
 # CPU is the sum of field 1 (ns on CPU) of /proc/PID/task/*/schedstat, the client process only
 # (the X server's work for the blits and for xdotool is not counted). Ticks in a window are its
 # length / 300 ms. Peak memory is VmHWM from /proc/PID/status at the end of each process.
@@ -178,6 +182,38 @@ finish() {
   sleep 0.1
 }
 
+# Jogs the program started last from its thumb on the viewer's schedule and sets jog_tick_us
+# (CPU per tick between moves), jog_move_us (per move) and jog_with_moves_us (per tick, with one
+# move per 7 ticks counted in). The button stays down at the end.
+jog() {
+  local t0 j move_us a c=0 y late_ms tick_ns=0 move_ns=0 margin_us=60000 moves=$((2 * round_trips))
+  # Every move is its own xdotool call at its deadline, the button held between them: a single
+  # chain would drift from the script's clock by the time each of its moves takes.
+  xdotool mousemove "$thumb_x" "$thumb_y" mousedown 1 mousemove "$thumb_x" "$up_y"
+  t0=$(now_us)  # the timer restarts here: ticks at t0 + 300 k ms
+  # Moves at t0 + 150 + 2100 j ms, j = 1, 2, ...; moves 1 and 2 end the first round trip. The
+  # legs after moves 2 .. moves + 2 and the moves 3 .. moves + 2 are measured.
+  for ((j = 1; j <= moves + 3; j++)); do
+    move_us=$((t0 + 150000 + 2100000 * j))
+    sleep_until_us $((move_us - margin_us))
+    a=$(cpu_ns "$app_pid")
+    if ((j > 2)); then tick_ns=$((tick_ns + a - c)); fi  # the leg that ends here
+    ((j <= moves + 2)) || break
+    if ((j % 2)); then y=$down_y; else y=$up_y; fi
+    xdotool mousemove "$thumb_x" "$y" || { echo "$0: xdotool failed" >&2; exit 1; }
+    sleep_until_us $((move_us + margin_us))
+    c=$(cpu_ns "$app_pid")
+    if ((j > 2)); then move_ns=$((move_ns + c - a)); fi
+    late_ms=$((($(now_us) - move_us - margin_us) / 1000))
+    ((late_ms < 40)) || echo "warning: run $run: the reading after move $j came $late_ms ms late" >&2
+  done
+  # Every leg holds 7 ticks, and the jog needs one move per leg.
+  jog_tick_us=$(awk -v d=$tick_ns -v n=$((7 * (moves + 1))) 'BEGIN {printf "%.1f", d / 1000 / n}')
+  jog_move_us=$(awk -v d=$move_ns -v n=$moves 'BEGIN {printf "%.1f", d / 1000 / n}')
+  jog_with_moves_us=$(awk -v t=$tick_ns -v m=$move_ns -v l=$((moves + 1)) -v n=$moves \
+    'BEGIN {printf "%.1f", (t / l + m / n) / 7 / 1000}')
+}
+
 results=$tmp/results  # lines: run metric value
 : >"$results"
 record() { echo "$1 $2 $3" >>"$results"; }
@@ -208,40 +244,23 @@ for ((run = 1; run <= runs; run++)); do
     'BEGIN {printf "%.1f", d / 1000 / int(e / 1000 / t + 0.5)}')"
   finish
 
+  # reference with a thumb jogged as zooming's is: what the moves cost a bare Qt window
+  launch --region "${view_region[@]}" -- "$reference" --thumb
+  sleep 0.3
+  jog
+  xdotool mouseup 1
+  record "$run" ref_move_us "$jog_move_us"
+  finish
+
   # zooming
   launch --region "${thumb_region[@]}" -- "$zooming"
   record "$run" z_start_ms "$start_ms"
   sleep 0.3
-  # Every move is its own xdotool call at its deadline, the button held between them: a single
-  # chain would drift from the script's clock by the time each of its moves takes.
-  xdotool mousemove "$thumb_x" "$thumb_y" mousedown 1 mousemove "$thumb_x" "$up_y"
-  t0=$(now_us)  # the move to Position 6 restarts the timer: ticks at t0 + 300 k ms
-  # Moves at t0 + 150 + 2100 j ms, j = 1, 2, ...; moves 1 and 2 end the first round trip. The
-  # legs after moves 2 .. moves + 2 and the moves 3 .. moves + 2 are measured.
-  margin_us=60000
-  moves=$((2 * round_trips))
-  tick_ns=0 move_ns=0 c=0
-  for ((j = 1; j <= moves + 3; j++)); do
-    move_us=$((t0 + 150000 + 2100000 * j))
-    sleep_until_us $((move_us - margin_us))
-    a=$(cpu_ns "$app_pid")
-    if ((j > 2)); then tick_ns=$((tick_ns + a - c)); fi  # the leg that ends here
-    ((j <= moves + 2)) || break
-    if ((j % 2)); then y=$down_y; else y=$up_y; fi
-    xdotool mousemove "$thumb_x" "$y" || { echo "$0: xdotool failed" >&2; exit 1; }
-    sleep_until_us $((move_us + margin_us))
-    c=$(cpu_ns "$app_pid")
-    if ((j > 2)); then move_ns=$((move_ns + c - a)); fi
-    late_ms=$((($(now_us) - move_us - margin_us) / 1000))
-    ((late_ms < 40)) || echo "warning: run $run: the reading after move $j came $late_ms ms late" >&2
-  done
+  jog
   xdotool mouseup 1
-  # Every leg holds 7 ticks, and the jog needs one move per leg.
-  record "$run" z_change_us "$(awk -v d=$tick_ns -v n=$((7 * (moves + 1))) \
-    'BEGIN {printf "%.1f", d / 1000 / n}')"
-  record "$run" z_move_us "$(awk -v d=$move_ns -v n=$moves 'BEGIN {printf "%.1f", d / 1000 / n}')"
-  record "$run" z_with_moves_us "$(awk -v t=$tick_ns -v m=$move_ns -v l=$((moves + 1)) -v n=$moves \
-    'BEGIN {printf "%.1f", (t / l + m / n) / 7 / 1000}')"
+  record "$run" z_change_us "$jog_tick_us"
+  record "$run" z_move_us "$jog_move_us"
+  record "$run" z_with_moves_us "$jog_with_moves_us"
   # released: the thumb springs back, the timer keeps its 300 ms
   sleep 0.5
   a=$(cpu_ns "$app_pid"); ta=$(now_us)
@@ -280,7 +299,7 @@ awk -v runs="$runs" '
     stats("", ref); s1 = sprintf(fmt "/" fmt "/" fmt, smin, smed, smax)
     stats("", z);   s2 = sprintf(fmt "/" fmt "/" fmt, smin, smed, smax)
     stats("", ratio); s3 = sprintf(rfmt "/" rfmt "/" rfmt, smin, smed, smax)
-    verdict = (limit >= 1e9) ? "" : (smed <= limit) ? "PASS" : "FAIL"
+    verdict = (smed <= limit) ? "PASS" : "FAIL"
     printf "%-26s %-22s %-22s %-22s %-14s %s\n", metric, s1, s2, s3, target, verdict
   }
   END {
@@ -290,17 +309,21 @@ awk -v runs="$runs" '
       rst[i] = v["ref_start_ms", i]; zst[i] = v["z_start_ms", i]; str[i] = zst[i] / rst[i]
       rh[i] = v["ref_hwm_kb", i] / 1024; zh[i] = v["z_hwm_kb", i] / 1024; hd[i] = zh[i] - rh[i]
       rsr[i] = rs[i] / rc[i]
-      zw[i] = v["z_with_moves_us", i]; wr[i] = zw[i] / rc[i]; zm[i] = v["z_move_us", i]
+      zm[i] = v["z_move_us", i]; rm[i] = v["ref_move_us", i]
+      # with one jog move per 7 ticks counted in, each program its own moves
+      zw[i] = v["z_with_moves_us", i]; rw[i] = rc[i] + rm[i] / 7; wr[i] = zw[i] / rw[i]
     }
     printf "%d run(s); each cell min/median/max; verdict on the median\n", runs
     printf "%-26s %-22s %-22s %-22s %-14s %s\n", "metric", "reference", "zooming", "ratio", "target", "verdict"
     row("CPU/frame-changing tick us", rc, zc, cr, "%.0f", "%.2f", "<= 1.1x", 1.1)
-    row("  with the jog moves us", rc, zw, wr, "%.0f", "%.2f", "(shown)", 1e9)
+    row("  with the jog moves us", rw, zw, wr, "%.0f", "%.2f", "<= 1.1x", 1.1)
     row("CPU/same-frame tick us", rc, zs, sr, "%.0f", "%.3f", "<= 0.1x", 0.1)
     row("start to window drawn ms", rst, zst, str, "%.1f", "%.2f", "<= 1.15x", 1.15)
     row("peak RSS (VmHWM) MiB", rh, zh, hd, "%.1f", "%+.1f", "<= ref+8 MiB", 8)
     stats("", zm)
-    printf "(zooming, a jog move and the thumb repainted, one move per 7 ticks: %.0f/%.0f/%.0f us)\n", smin, smed, smax
+    printf "(CPU per jog move, one per 7 ticks: zooming %.0f/%.0f/%.0f us; ", smin, smed, smax
+    stats("", rm)
+    printf "the reference with a thumb block jogged the same way %.0f/%.0f/%.0f us)\n", smin, smed, smax
     stats("", rs)
     printf "(reference same-frame tick, no repaint: %.0f/%.0f/%.0f us; ratio of the reference tick: ", smin, smed, smax
     stats("", rsr); printf "%.3f/%.3f/%.3f)\n", smin, smed, smax
