@@ -196,67 +196,62 @@ void ProcessEvents() {
   QCoreApplication::processEvents();
 }
 
-// A sequence of new pictures costs one paint each, done before the call returns.
-TEST(PictureControlPainting, NewPictureOnScreenPaintsAtOnce) {
-  testing_support::TestHost host(100, 100);
-  auto* image = new CountingImage(&host);
-  image->SetBounds(0, 0, 10, 10);
-  image->SetParent(&host);
-  ProcessEvents();
-  image->Paints = 0;
+// A host window on screen with a 10 x 10 picture control on it, painted once and settled.
+class PictureControlPainting : public testing::Test {
+ protected:
+  PictureControlPainting() {
+    FImage->SetBounds(0, 0, 10, 10);
+    FImage->SetParent(&FHost);
+    ProcessEvents();
+    FImage->Paints = 0;
+  }
 
-  image->Picture().SetGraphic(std::make_unique<TBitmap>(10, 10));
-  EXPECT_EQ(image->Paints, 1);
-  image->Picture().Clear();
-  EXPECT_EQ(image->Paints, 2);
+  testing_support::TestHost FHost{100, 100};
+  CountingImage* FImage = new CountingImage(&FHost);
+};
+
+// A sequence of new pictures costs one paint each, done before the call returns.
+TEST_F(PictureControlPainting, NewPictureOnScreenPaintsAtOnce) {
+  FImage->Picture().SetGraphic(std::make_unique<TBitmap>(10, 10));
+  EXPECT_EQ(FImage->Paints, 1);
+  FImage->Picture().Clear();
+  EXPECT_EQ(FImage->Paints, 2);
   ProcessEvents();
-  EXPECT_EQ(image->Paints, 2) << "no repaint is left queued behind the one done";
+  EXPECT_EQ(FImage->Paints, 2) << "no repaint is left queued behind the one done";
 }
 
 // Drawing comes in many small steps: they are painted later, together.
-TEST(PictureControlPainting, DrawingOnTheCanvasPaintsOnceLater) {
-  testing_support::TestHost host(100, 100);
-  auto* image = new CountingImage(&host);
-  image->SetBounds(0, 0, 10, 10);
-  image->SetParent(&host);
-  image->Picture().SetGraphic(std::make_unique<TBitmap>(10, 10));
+TEST_F(PictureControlPainting, DrawingOnTheCanvasPaintsOnceLater) {
+  FImage->Picture().SetGraphic(std::make_unique<TBitmap>(10, 10));
   ProcessEvents();
-  image->Paints = 0;
+  FImage->Paints = 0;
 
-  for (int i = 0; i < 10; ++i) image->Canvas().SetPixel(i, i, 0x0000FF);
-  EXPECT_EQ(image->Paints, 0);
+  for (int i = 0; i < 10; ++i) FImage->Canvas().SetPixel(i, i, 0x0000FF);
+  EXPECT_EQ(FImage->Paints, 0);
   ProcessEvents();
-  EXPECT_EQ(image->Paints, 1);
+  EXPECT_EQ(FImage->Paints, 1);
 }
 
 // Off screen, a new picture waits for the control to be shown.
-TEST(PictureControlPainting, NewPictureOffScreenPaintsWhenShown) {
-  testing_support::TestHost host(100, 100);
-  auto* image = new CountingImage(&host);
-  image->SetBounds(0, 0, 10, 10);
-  image->SetVisible(false);
-  image->SetParent(&host);
+TEST_F(PictureControlPainting, NewPictureOffScreenPaintsWhenShown) {
+  FImage->SetVisible(false);
   ProcessEvents();
 
-  image->Picture().SetGraphic(std::make_unique<TBitmap>(10, 10));
-  EXPECT_EQ(image->Paints, 0);
-  image->SetVisible(true);
+  FImage->Picture().SetGraphic(std::make_unique<TBitmap>(10, 10));
+  EXPECT_EQ(FImage->Paints, 0);
+  FImage->SetVisible(true);
   ProcessEvents();
-  EXPECT_EQ(image->Paints, 1);
+  EXPECT_EQ(FImage->Paints, 1);
 }
 
 // A picture replaced from inside another control's paint must not paint into the window's
 // buffer while that paint holds it; it is painted right after.
-TEST(PictureControlPainting, NewPictureDuringAnotherPaintWaitsForIt) {
-  testing_support::TestHost host(100, 100);
-  auto* image = new CountingImage(&host);
-  image->SetBounds(0, 0, 10, 10);
-  image->SetParent(&host);
-  auto* replacing = new ReplacingControl(&host, *image);
+TEST_F(PictureControlPainting, NewPictureDuringAnotherPaintWaitsForIt) {
+  auto* replacing = new ReplacingControl(&FHost, *FImage);
   replacing->SetBounds(20, 0, 10, 10);
-  replacing->SetParent(&host);
+  replacing->SetParent(&FHost);
   ProcessEvents();
-  image->Paints = 0;
+  FImage->Paints = 0;
   QtWarnings::Seen.clear();
   {
     QtWarnings warnings;
@@ -265,7 +260,7 @@ TEST(PictureControlPainting, NewPictureDuringAnotherPaintWaitsForIt) {
     ProcessEvents();
   }
   EXPECT_EQ(replacing->NestedPaints, 0) << "painted from inside the other paint";
-  EXPECT_GE(image->Paints, 1);
+  EXPECT_GE(FImage->Paints, 1);
   EXPECT_TRUE(QtWarnings::Seen.isEmpty()) << QtWarnings::Seen.join('\n').toStdString();
 }
 
