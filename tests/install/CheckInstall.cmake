@@ -24,11 +24,14 @@ set(expected
   ${BINDIR}/zooming
   ${DATADIR}/applications/zooming.desktop
   ${DATADIR}/metainfo/org.zooming.zooming.metainfo.xml
+  ${INCLUDEDIR}/newtrackbar/NewTrackBarWidget.h
   ${INCLUDEDIR}/newtrackbar/slider/UNewTrackBar.h
   ${INCLUDEDIR}/newtrackbar/slider/TrackGeometry.h
   ${INCLUDEDIR}/newtrackbar/platform/Panel.h
   ${INCLUDEDIR}/newtrackbar/platform/Form.h
   ${LIBDIR}/libnewtrackbar.a
+  ${LIBDIR}/libnewtrackbar_widget.a
+  ${LIBDIR}/qt6/plugins/designer/libnewtrackbar_designer.so
   ${LIBDIR}/libplatform.a
   ${LIBDIR}/libplatform_types.a
   ${LIBDIR}/libtrack_geometry.a
@@ -39,6 +42,22 @@ foreach(f IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()
+endforeach()
+
+# The slider's headers claim one folder, newtrackbar/, and a consumer's include path gets the
+# include folder itself, nothing under it.
+file(GLOB top RELATIVE ${PREFIX}/${INCLUDEDIR} ${PREFIX}/${INCLUDEDIR}/*)
+if(NOT top STREQUAL "newtrackbar")
+  message(FATAL_ERROR "the include folder holds more than newtrackbar/: ${top}")
+endif()
+file(GLOB targets_files ${PREFIX}/${LIBDIR}/cmake/NewTrackBar/NewTrackBarTargets*.cmake)
+foreach(f IN LISTS targets_files)
+  file(STRINGS ${f} include_dirs REGEX "INTERFACE_INCLUDE_DIRECTORIES")
+  foreach(line IN LISTS include_dirs)
+    if(line MATCHES "${INCLUDEDIR}/")
+      message(FATAL_ERROR "a consumer's include path gets more than ${INCLUDEDIR}/: ${line}")
+    endif()
+  endforeach()
 endforeach()
 
 # The icon at each size, a PNG whose header gives that width and height.
@@ -93,6 +112,6 @@ endif()
 
 # A program outside the tree finds the slider's package in the prefix, builds and runs.
 run(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}
-  -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+  -DCMAKE_PREFIX_PATH=${PREFIX} -DNEWTRACKBAR_INCLUDE_DIR=${PREFIX}/${INCLUDEDIR} -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
 run(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR})
 run(COMMAND ${WORK_DIR}/consumer)

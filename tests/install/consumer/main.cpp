@@ -1,10 +1,14 @@
-// Puts a slider on a window, sets its range and value, and checks what it reads back:
-// exits 0 when all is as the control's rules say.
+// Puts a slider on a window, sets its range and value, and checks what it reads back; then
+// does the same with the slider's Qt widget. Exits 0 when all is as the control's rules say.
 #include <QApplication>
 #include <cstdio>
+#include <newtrackbar/NewTrackBarWidget.h>
+#include <newtrackbar/platform/Form.h>
+#include <newtrackbar/slider/UNewTrackBar.h>
 
-#include "platform/Form.h"
-#include "slider/UNewTrackBar.h"
+#include "platform/Types.h"
+
+static_assert(CONSUMER_OWN_PLATFORM_TYPES == 1);
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -26,5 +30,11 @@ int main(int argc, char** argv) {
   std::printf("Range %u, Position %u: %s\n", static_cast<unsigned>(slider->Range()),
               static_cast<unsigned>(slider->Position()), ok ? "ok" : "wrong");
   window.Close();
-  return ok ? 0 : 1;
+
+  slider::NewTrackBarWidget jog;
+  jog.setRange(6);
+  jog.setPosition(200);
+  const bool widgetOk = jog.position() == 6 && jog.sizeHint() == QSize(50, 185);
+  std::printf("%s widget: %s\n", consumer::PlatformName(), widgetOk ? "ok" : "wrong");
+  return ok && widgetOk ? 0 : 1;
 }
