@@ -1,0 +1,46 @@
+// Drags the example's slider with real mouse input through its window and reads its label:
+// each move shows the value, the release says "released". Exits 0 when it does.
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QWindow>
+#include <cstdio>
+
+#include "JogWindow.h"
+
+namespace {
+
+bool Says(const QLabel& label, const QString& text) {
+  const bool ok = label.text() == text;
+  std::printf("label \"%s\", expected \"%s\": %s\n", qPrintable(label.text()), qPrintable(text), ok ? "ok" : "wrong");
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  JogWindow window;
+  window.resize(300, 220);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return 2;
+  auto* jog = window.findChild<QWidget*>("jog");
+  auto* status = window.findChild<QLabel*>("status");
+  if (jog == nullptr || status == nullptr) return 2;
+  QTest::qWait(30);
+
+  // The thumb rests at the centre of the track, which is the centre of the slider.
+  QWindow* w = window.windowHandle();
+  const auto at = [&](int x, int y) { return jog->mapTo(&window, QPoint(x, y)); };
+  const int x = jog->width() / 2;
+  bool ok = jog->height() > 185;  // the layout let the track grow
+  QTest::mousePress(w, Qt::LeftButton, {}, at(x, jog->height() / 2));
+  QTest::mouseMove(w, at(x, 0));  // above the track: the top value
+  ok = Says(*status, "6") && ok;
+  QTest::mouseMove(w, at(x, jog->height() - 1));  // below it: the bottom value
+  ok = Says(*status, "0") && ok;
+  QTest::mouseRelease(w, Qt::LeftButton, {}, at(x, jog->height() - 1));
+  ok = Says(*status, "released") && ok;
+  ok = jog->property("position").toInt() == 3 && ok;  // sprung back
+  return ok ? 0 : 1;
+}
