@@ -3,6 +3,8 @@
 # the sample frames, waits for the first frame, then writes
 #   docs/slider-parts.png  the slider with its labels and frame, at rest, 4x enlarged
 #   docs/screenshot.png    the window while the thumb is held two notches up, stepping forward
+# then builds examples/jog-in-a-layout against a scratch install of the build and writes
+#   docs/jog-in-a-layout.png  the example's window while its thumb is held one notch up
 # Usage: tools/screenshot.sh [--no-drag] [BUILD_DIR]   (BUILD_DIR defaults to ./build)
 # Needs Xvfb and xdotool (scripts/setup.sh) and a build with grab_screen and the sample frames.
 set -euo pipefail
@@ -12,7 +14,7 @@ build=build
 for arg in "$@"; do
   case "$arg" in
     --no-drag) drag=0 ;;
-    -h | --help) sed -n 2,8p "$0"; exit 0 ;;
+    -h | --help) sed -n 2,10p "$0"; exit 0 ;;
     *) build=$arg ;;
   esac
 done
@@ -32,8 +34,10 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 viewer_pid=
+example_pid=
 cleanup() {
   [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null && wait "$viewer_pid" 2>/dev/null
+  [ -n "$example_pid" ] && kill "$example_pid" 2>/dev/null && wait "$example_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -86,4 +90,27 @@ if ((drag)); then xdotool mouseup 1; fi
 # "Fermer" holds the keyboard focus once the window has it; Enter presses it.
 xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Zooming$')" key Return
 wait "$viewer_pid" && viewer_pid=
-echo "screenshot: wrote docs/screenshot.png and docs/slider-parts.png"
+
+# The example, built as a developer would: against the installed package.
+cmake --install "$build" --component Development --prefix "$work/prefix" >/dev/null
+cmake -S examples/jog-in-a-layout -B "$work/example" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/example" -j4 >/dev/null
+"$work/example/jog-in-a-layout" &
+example_pid=$!
+example_win=$(xdotool search --sync --onlyvisible --name '^Jog in a layout$' | head -n1)
+eval "$(xdotool getwindowgeometry --shell "$example_win")"  # X, Y, WIDTH, HEIGHT
+# The slider is the layout's first item, inside the style's 9-pixel margins; 50 wide, as tall
+# as the window allows, with the thumb at rest on the middle of the track.
+jog_x=$((X + 9 + 25)) jog_y=$((Y + HEIGHT / 2))
+"$grab" --wait-varied 10 "$X" "$Y" "$WIDTH" "$HEIGHT" "$work/example.png"
+if ((drag)); then
+  xdotool mousemove "$jog_x" "$jog_y" mousedown 1
+  xdotool mousemove "$jog_x" $((jog_y - 5))
+  xdotool mousemove "$jog_x" $((jog_y - 30))  # one notch up: the label shows 4
+  sleep 0.3
+fi
+"$grab" "$X" "$Y" "$WIDTH" "$HEIGHT" docs/jog-in-a-layout.png
+if ((drag)); then xdotool mouseup 1; fi
+kill "$example_pid" && wait "$example_pid" 2>/dev/null || true
+example_pid=
+echo "screenshot: wrote docs/screenshot.png, docs/slider-parts.png and docs/jog-in-a-layout.png"
