@@ -73,12 +73,14 @@ QImage RenderWidget(QWidget& w) {
   return image;
 }
 
+enum class Glyph { Default, Grip, Empty };
+
 // Settings applied in the same order to the widget and to a control.
 struct LookRow {
   const char* name;
   Qt::Orientation orientation;
   int width, height;
-  bool grip;
+  Glyph glyph;
   int range, position, scale;
   bool scaleRound;
   TColor back, scaleColor;  // clInvalidColor: left at the default
@@ -103,9 +105,12 @@ TEST_P(SameLook, WidgetPaintsAsTheControlOfTheSameSize) {
   w.resize(r.width, r.height);
   control->SetWidth(r.width);
   control->SetHeight(r.height);
-  if (r.grip) {
+  if (r.glyph == Glyph::Grip) {
     w.setGlyph(Grip());
     control->SetGlyph(*AsBitmap(Grip()));
+  } else if (r.glyph == Glyph::Empty) {
+    w.setGlyph(QImage());
+    control->SetGlyph(TBitmap());
   }
   w.setRange(r.range);
   control->SetRange(static_cast<Word>(r.range));
@@ -130,7 +135,7 @@ TEST_P(SameLook, WidgetPaintsAsTheControlOfTheSameSize) {
   ASSERT_EQ(actual.size(), QSize(r.width, r.height));
   EXPECT_EQ(actual, expected);
   // The picture is the slider's, not a blank one: the thumb's ground took the background.
-  if (r.grip) {
+  if (r.glyph == Glyph::Grip) {
     const TColor back = r.back == clInvalidColor ? kFace : r.back;
     const int x = control->Thumb()->Left() + 1;
     const int y = control->Thumb()->Top() + 1;
@@ -142,13 +147,15 @@ constexpr TColor kDefault = clInvalidColor;
 
 INSTANTIATE_TEST_SUITE_P(
     NewTrackBarWidget, SameLook,
-    testing::Values(LookRow{"new_slider", Qt::Vertical, 50, 185, false, 100, 15, 20, true, kDefault, kDefault},
-                    LookRow{"viewer_slider", Qt::Vertical, 50, 151, true, 6, 3, 20, true, kDefault, kDefault},
-                    LookRow{"horizontal", Qt::Horizontal, 185, 50, true, 6, 5, 10, true, kDefault, kDefault},
-                    LookRow{"odd_scale_unstretched", Qt::Vertical, 60, 240, true, 100, 40, 21, false, kDefault,
-                            kDefault},
-                    LookRow{"own_colours", Qt::Vertical, 50, 185, true, 10, 2, 2, true, RGBColor(0, 128, 128),
-                            RGBColor(255, 0, 0)}),
+    testing::Values(
+        LookRow{"new_slider", Qt::Vertical, 50, 185, Glyph::Default, 100, 15, 20, true, kDefault, kDefault},
+        LookRow{"viewer_slider", Qt::Vertical, 50, 151, Glyph::Grip, 6, 3, 20, true, kDefault, kDefault},
+        LookRow{"horizontal", Qt::Horizontal, 185, 50, Glyph::Grip, 6, 5, 10, true, kDefault, kDefault},
+        LookRow{"odd_scale_unstretched", Qt::Vertical, 60, 240, Glyph::Grip, 100, 40, 21, false, kDefault, kDefault},
+        LookRow{"own_colours", Qt::Vertical, 50, 185, Glyph::Grip, 10, 2, 2, true, RGBColor(0, 128, 128),
+                RGBColor(255, 0, 0)},
+        LookRow{"empty_glyph_no_thumb", Qt::Vertical, 50, 185, Glyph::Empty, 6, 3, 20, true, kDefault, kDefault},
+        LookRow{"too_short_for_its_thumb", Qt::Vertical, 50, 40, Glyph::Grip, 6, 3, 20, true, kDefault, kDefault}),
     [](const testing::TestParamInfo<LookRow>& info) { return info.param.name; });
 
 // Real mouse input through the window, with every signal recorded in order.
