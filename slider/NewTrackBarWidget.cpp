@@ -61,11 +61,11 @@ NewTrackBarWidget::NewTrackBarWidget(QWidget* parent)
   resize(FControl->Width(), FControl->Height());
   UpdateSizePolicy();
 
-  // A handler may delete this widget; nothing is emitted for it afterwards.
   FControl->SetOnCurseurDown([this](TObject*, TMouseButton b) { emit curseurDown(QtButton(b)); });
   FControl->SetOnCurseurUp([this](TObject*, TMouseButton b) { emit curseurUp(QtButton(b)); });
   FControl->SetOnCurseurClick([this](TObject*) { emit curseurClick(); });
   FControl->SetOnCurseurMove([this](TObject*, Word p) {
+    // A slot of positionChanged may delete this widget; then nobody is left to report the move.
     const QPointer<NewTrackBarWidget> alive(this);
     ReportPosition();
     if (alive) emit curseurMove(p);

@@ -302,6 +302,45 @@ TEST(NewTrackBarWidget, HintAndPolicyTurnWithTheSlider) {
   EXPECT_EQ(w.size(), QSize(50, 185));  // the size is the layout's or the caller's to set
 }
 
+struct SqueezeRow {
+  const char* name;
+  Qt::Orientation orientation;
+  QImage glyph;
+};
+
+class Squeezed : public testing::TestWithParam<SqueezeRow> {};
+
+TEST_P(Squeezed, LayoutLeavesTheTrackRoomToMove) {
+  const SqueezeRow& r = GetParam();
+  QWidget window;
+  auto* layout = new QHBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* w = new NewTrackBarWidget;
+  w->setOrientation(r.orientation);
+  if (!r.glyph.isNull()) w->setGlyph(r.glyph);
+  layout->addWidget(w);
+  window.setGeometry(100, 100, 10, 10);  // smaller than anything the layout allows
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Settle();
+
+  TestHost host(300, 300);
+  TNewTrackBar control(nullptr);
+  control.SetParent(&host);
+  if (r.orientation == Qt::Horizontal) control.SetOrientation(slider::trHorizontal);
+  control.SetBounds(0, 0, w->width(), w->height());
+  if (!r.glyph.isNull()) control.SetGlyph(*AsBitmap(r.glyph));
+  Settle();
+  EXPECT_GT(control.TrackEnd(), control.TrackStart()) << w->width() << " x " << w->height();
+  EXPECT_LT(r.orientation == Qt::Vertical ? w->height() : w->width(), 185);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewTrackBarWidget, Squeezed,
+                         testing::Values(SqueezeRow{"default_glyph", Qt::Vertical, QImage()},
+                                         SqueezeRow{"grip", Qt::Vertical, Grip()},
+                                         SqueezeRow{"grip_horizontal", Qt::Horizontal, Grip()}),
+                         [](const testing::TestParamInfo<SqueezeRow>& info) { return info.param.name; });
+
 TEST(NewTrackBarWidget, InALayoutTheTrackGrowsAndTheThumbFollowsEachResize) {
   QWidget window;
   auto* layout = new QHBoxLayout(&window);
