@@ -32,7 +32,8 @@ class AccessibilityBus {
  public:
   bool Start(std::string& error) {
     QProcess launch;
-    launch.start("dbus-launch", {"--sh-syntax"});
+    // Tied to the test's X display, the session ends with it even when the test is killed.
+    launch.start("dbus-launch", {"--sh-syntax", "--exit-with-x11"});
     if (!launch.waitForFinished(10000) || launch.exitCode() != 0) {
       error = "dbus-launch failed: " + launch.readAllStandardError().toStdString();
       return false;
@@ -225,6 +226,8 @@ TEST_F(AccessibilityOnTheBus, TheViewAnnouncesEachFrameItSteps) {
   watch.start("/usr/bin/python3", {ZOOMING_ATSPI_PROBE, "names", "4"});
   ASSERT_TRUE(WaitUntil([&] { return watch.canReadLine() || watch.state() == QProcess::NotRunning; }, 15s));
   ASSERT_EQ(watch.readLine().trimmed(), "ready") << watch.readAllStandardError().toStdString();
+  // The program learns of the new listener through the bus, a moment later.
+  Pause(300ms);
 
   ASSERT_NO_FATAL_FAILURE(FocusWindow());
   Xdo({"keydown", "Prior"});

@@ -1,6 +1,7 @@
 // The keyboard jog on the real program: jog keys held down with xdotool step through the
 // frames at the pace of their notch, as holding the thumb does, and letting go springs the
 // jog back; judged only by what the screen shows.
+#include <QKeyEvent>
 #include <QWindow>
 
 #include <chrono>
@@ -76,8 +77,10 @@ TEST_P(HeldKey, StepsAtItsNotchsPaceUntilReleased) {
   const KeyCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
   ASSERT_NO_FATAL_FAILURE(FocusWindow());
+  unsigned intervalBefore = 500;  // the timer's interval at start
   if (c.Step < 0) {
     ASSERT_NO_FATAL_FAILURE(GoNearTheEnd());
+    intervalBefore = 300;
   }
 
   const auto pressed = Clock::now();
@@ -86,8 +89,11 @@ TEST_P(HeldKey, StepsAtItsNotchsPaceUntilReleased) {
   int last = 0;
   const std::vector<long> at = Steps(pressed, c.Step, 3, milliseconds(3 * c.IntervalMs + 1000), last);
   ASSERT_EQ(at.size(), 3u) << "the view did not step three times";
-  // The new interval restarts the countdown when the key goes down.
-  EXPECT_NEAR(at[0], c.IntervalMs, kTolerance.count());
+  // A new interval restarts the countdown when the key goes down; the same one keeps it.
+  EXPECT_LE(at[0], c.IntervalMs + kTolerance.count());
+  if (static_cast<unsigned>(c.IntervalMs) != intervalBefore) {
+    EXPECT_GE(at[0], c.IntervalMs - kTolerance.count());
+  }
   for (size_t i = 1; i < at.size(); ++i) EXPECT_NEAR(at[i] - at[i - 1], c.IntervalMs, kTolerance.count());
 
   ASSERT_NO_FATAL_FAILURE(KeyUp(c.Keys));
@@ -104,6 +110,28 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"ShiftDownBackEvery500ms", "shift+Down", 1, -1, 500},
                     KeyCase{"PageDownBackEvery300ms", "Next", 0, -1, 300}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.Name); });
+
+// The held-key cases above rely on this: the X server repeats a key held down, so a key held
+// for a few steps reaches the program as many presses (and, for clients that ask for it, as
+// releases flagged as repeats).
+TEST_F(KeyboardJog, TheServerRepeatsAHeldKey) {
+  class Counter : public QWindow {
+   public:
+    int Presses = 0;
+
+   protected:
+    void keyPressEvent(QKeyEvent*) override { ++Presses; }
+  } probe;
+  probe.setGeometry(20, 600, 160, 100);
+  probe.show();
+  ASSERT_TRUE(WaitUntil([&] { return probe.isExposed(); }, 3s));
+  ASSERT_NO_FATAL_FAILURE(Xdo({"windowfocus", "--sync", QString::number(probe.winId())}));
+  ASSERT_NO_FATAL_FAILURE(KeyDown("Up"));
+  Pause(1500ms);
+  ASSERT_NO_FATAL_FAILURE(KeyUp("Up"));
+  Pause(100ms);
+  EXPECT_GT(probe.Presses, 5) << "the server did not repeat the held key";
+}
 
 // Repeated key-downs of a key already down, as a keyboard repeats it, neither stop the jog nor
 // restart its countdown.
