@@ -145,7 +145,10 @@ void InstallAccessibility() {
 void NotifyAccessibleValue(const TControl& control) {
   QWidget* widget = control.Widget();
   if (widget == nullptr || !QAccessible::isActive()) return;
-  QAccessibleValueChangeEvent event(widget, control.AccessibleFacts().Value);
+  // A value that is not offered is not announced either.
+  const TAccessibleFacts facts = control.AccessibleFacts();
+  if (!facts.HasValue || !facts.ValueSettable) return;
+  QAccessibleValueChangeEvent event(widget, facts.Value);
   QAccessible::updateAccessibility(&event);
 }
 

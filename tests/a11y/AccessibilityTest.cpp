@@ -166,6 +166,8 @@ TEST_F(Accessibility, ASliderWhoseValueIsNotOfferedHasNoValueToSet) {
   EXPECT_EQ(Slider()->text(QAccessible::Value), "3");
   bar->SetAccessibleValueTo(5);
   EXPECT_EQ(bar->Position(), 3);
+  bar->SetPosition(4);
+  EXPECT_TRUE(ValueEvents(bar->Widget()).empty()) << "a value not offered is announced";
 }
 
 TEST_F(Accessibility, ControlNameAndDescriptionAreSettableAndAnnounced) {
