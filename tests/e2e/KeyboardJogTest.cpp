@@ -89,6 +89,7 @@ TEST_P(HeldKey, StepsAtItsNotchsPaceUntilReleased) {
   int last = 0;
   const std::vector<long> at = Steps(pressed, c.Step, 3, milliseconds(3 * c.IntervalMs + 1000), last);
   ASSERT_EQ(at.size(), 3u) << "the view did not step three times";
+  RecordProperty("steps_ms", std::to_string(at[0]) + " " + std::to_string(at[1]) + " " + std::to_string(at[2]));
   // A new interval restarts the countdown when the key goes down; the same one keeps it.
   EXPECT_LE(at[0], c.IntervalMs + kTolerance.count());
   if (static_cast<unsigned>(c.IntervalMs) != intervalBefore) {
