@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QVariant>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/ControlWidget.h"
 #include "platform/Controls.h"
@@ -19,6 +21,10 @@ constexpr const char* kOrientationProperty = "orientation";
 
 QAccessible::Role RoleOf(TAccessibleRole role) {
   switch (role) {
+    case TAccessibleRole::Window:
+      return QAccessible::Window;
+    case TAccessibleRole::Label:
+      return QAccessible::StaticText;
     case TAccessibleRole::Graphic:
       return QAccessible::Graphic;
     case TAccessibleRole::Slider:
@@ -60,22 +66,62 @@ class AccessibleControl : public QAccessibleWidget, public QAccessibleValueInter
   }
 
   void* interface_cast(QAccessible::InterfaceType t) override {
-    if (t == QAccessible::ValueInterface && Facts().HasValue) return static_cast<QAccessibleValueInterface*>(this);
+    // The bus adds Increase and Decrease to every value it offers, so a value that cannot be
+    // set is not offered.
+    if (t == QAccessible::ValueInterface && Facts().HasValue && Facts().ValueSettable) {
+      return static_cast<QAccessibleValueInterface*>(this);
+    }
     return QAccessibleWidget::interface_cast(t);
   }
 
+  // The children an assistive technology sees: those on show that are objects of their own.
+  int childCount() const override { return static_cast<int>(Children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> children = Children();
+    if (index < 0 || index >= children.size()) return nullptr;
+    return QAccessible::queryAccessibleInterface(children.at(index));
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child == nullptr) return -1;
+    return static_cast<int>(Children().indexOf(qobject_cast<QWidget*>(child->object())));
+  }
+
   QVariant currentValue() const override { return Facts().Value; }
-  // The value follows the pointer alone: assistive technologies read it but cannot set it.
-  void setCurrentValue(const QVariant&) override {}
+  void setCurrentValue(const QVariant& value) override {
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    TControl* control = Control();
+    if (!ok || control == nullptr || !Facts().ValueSettable) return;
+    control->SetAccessibleValueTo(static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))));
+  }
   QVariant maximumValue() const override { return Facts().Maximum; }
   QVariant minimumValue() const override { return Facts().Minimum; }
   QVariant minimumStepSize() const override { return 1; }
 
  private:
-  TAccessibleFacts Facts() const {
+  TControl* Control() const {
     const auto* w = static_cast<const ControlWidget*>(widget());
-    const TControl* control = w != nullptr ? w->Control() : nullptr;
+    return w != nullptr ? w->Control() : nullptr;
+  }
+  TAccessibleFacts Facts() const {
+    const TControl* control = Control();
     return control != nullptr ? control->AccessibleFacts() : TAccessibleFacts{};
+  }
+
+  QList<QWidget*> Children() const {
+    QList<QWidget*> shown;
+    const QWidget* w = widget();
+    if (w == nullptr || Facts().ChildrenArePartsOfIt) return shown;
+    for (QObject* o : w->children()) {
+      auto* child = qobject_cast<QWidget*>(o);
+      if (child == nullptr || child->isWindow() || child->isHidden()) continue;
+      const auto* control = dynamic_cast<ControlWidget*>(child);
+      if (control != nullptr && control->Control() != nullptr && control->Control()->AccessibleFacts().Decorative) {
+        continue;
+      }
+      shown.push_back(child);
+    }
+    return shown;
   }
 };
 
@@ -99,7 +145,10 @@ void InstallAccessibility() {
 void NotifyAccessibleValue(const TControl& control) {
   QWidget* widget = control.Widget();
   if (widget == nullptr || !QAccessible::isActive()) return;
-  QAccessibleValueChangeEvent event(widget, control.AccessibleFacts().Value);
+  // A value that is not offered is not announced either.
+  const TAccessibleFacts facts = control.AccessibleFacts();
+  if (!facts.HasValue || !facts.ValueSettable) return;
+  QAccessibleValueChangeEvent event(widget, facts.Value);
   QAccessible::updateAccessibility(&event);
 }
 

@@ -1,7 +1,11 @@
 // The button over QPushButton: Enter, Space and its access key press it, alone or with Alt.
 #include "platform/BitBtn.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStyle>
 
@@ -47,9 +51,52 @@ class ButtonWidget : public QPushButton {
   TBitBtn* FOwner;
 };
 
+// What assistive technologies see of the button: a push button named by its caption, whose
+// one action presses it as Enter does. Focus is the keyboard's business: an offered SetFocus
+// would do nothing while the window does not have the keyboard.
+class AccessibleButton : public QAccessibleWidget {
+ public:
+  explicit AccessibleButton(QPushButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return Caption();
+    if (t == QAccessible::Accelerator) return AccessKey();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.pressed = Button()->isDown();
+    return s;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction() && Button()->isEnabled()) Button()->animateClick();
+  }
+  QStringList keyBindingsForAction(const QString& action) const override {
+    if (action != pressAction() || AccessKey().isEmpty()) return {};
+    return {AccessKey()};
+  }
+
+ private:
+  QPushButton* Button() const { return static_cast<QPushButton*>(widget()); }
+  // The caption as shown: an access key's "&" left out, a doubled one shown once.
+  QString Caption() const { return Button()->text().remove(QRegularExpression("&(?!&)")); }
+  QString AccessKey() const { return QKeySequence::mnemonic(Button()->text()).toString(QKeySequence::PortableText); }
+};
+
+QAccessibleInterface* ButtonFactory(const QString&, QObject* object) {
+  auto* button = dynamic_cast<ButtonWidget*>(object);
+  return button != nullptr ? new AccessibleButton(button) : nullptr;
+}
+
 }  // namespace
 
 TBitBtn::TBitBtn(TComponent* AOwner) : TWinControl(AOwner, new ButtonWidget(this)) {
+  static const bool installed = [] {
+    QAccessible::installFactory(ButtonFactory);
+    return true;
+  }();
+  (void)installed;
   SetBounds(0, 0, 75, 25);
 }
 

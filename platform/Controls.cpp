@@ -146,7 +146,10 @@ std::string TControl::AccessibleName() const {
 }
 
 void TControl::SetAccessibleName(const std::string& v) {
-  if (FWidget) FWidget->setAccessibleName(QString::fromStdString(v));
+  if (!FWidget) return;
+  // Qt announces every change of the name; an unchanged name is no change.
+  const QString text = QString::fromStdString(v);
+  if (text != FWidget->accessibleName()) FWidget->setAccessibleName(text);
 }
 
 std::string TControl::AccessibleDescription() const {

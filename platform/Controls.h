@@ -66,6 +66,8 @@ class TControl : public TComponent {
   void SetAccessibleName(const std::string& v);
   std::string AccessibleDescription() const;
   void SetAccessibleDescription(const std::string& v);
+  // An assistive technology sets the value that AccessibleFacts offers as settable.
+  virtual void SetAccessibleValueTo(int) {}
 
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;

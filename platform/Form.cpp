@@ -1,7 +1,11 @@
 // Top-level windows: a fixed single border with system menu and minimise box only.
 #include "platform/Form.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -11,8 +15,72 @@
 #include "platform/Guard.h"
 
 namespace platform {
+namespace {
+
+Word KeyOf(int key) {
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return static_cast<Word>(key);
+  switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    default: return 0;
+  }
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers mods) {
+  TShiftState s = 0;
+  if (mods & Qt::ShiftModifier) s |= ssShift;
+  if (mods & Qt::AltModifier) s |= ssAlt;
+  if (mods & Qt::ControlModifier) s |= ssCtrl;
+  return s;
+}
+
+// Sees the keys of a window before its focused widget does, and the window's deactivation.
+class KeyPreview : public QObject {
+ public:
+  explicit KeyPreview(TForm* form) : FForm(form) {}
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    const bool leaving = type == QEvent::WindowDeactivate || type == QEvent::Hide;
+    if (!key && !leaving) return false;
+    QWidget* w = FForm->Widget();
+    if (w == nullptr) return false;
+    if (leaving) {
+      if (object == w) FForm->HandleDeactivate();
+      return false;
+    }
+    if (object != w->windowHandle()) return false;
+    const auto* e = static_cast<QKeyEvent*>(event);
+    return FForm->HandleKey(type == QEvent::KeyPress, e->isAutoRepeat(), KeyOf(e->key()), ShiftOf(e->modifiers()));
+  }
+
+ private:
+  TForm* FForm;
+};
+
+}  // namespace
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+  FKeyPreview = std::make_unique<KeyPreview>(this);
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(FKeyPreview.get());
   QWidget* w = Widget();
   w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                     Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -20,7 +88,33 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
   w->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+  // The filter goes with the form; Qt forgets it when it is destroyed.
+  FKeyPreview.reset();
+}
+
+bool TForm::HandleKey(bool press, bool autoRepeat, Word key, TShiftState shift) {
+  if (key == 0) return false;
+  Word k = key;
+  if (press) {
+    Guarded([&] {
+      if (OnKeyDown) OnKeyDown(this, k, shift);
+    });
+    return k == 0;
+  }
+  // An auto-repeat's release is no release: the key is still held.
+  if (autoRepeat) return false;
+  Guarded([&] {
+    if (OnKeyUp) OnKeyUp(this, k, shift);
+  });
+  return k == 0;
+}
+
+void TForm::HandleDeactivate() {
+  Guarded([&] {
+    if (OnDeactivate) OnDeactivate(this);
+  });
+}
 
 void TForm::Create() {
   ReadDefinition();
@@ -75,6 +169,13 @@ void TForm::UpdateWidget() {
 
 void TForm::PaintControl(QPainter& painter) {
   painter.fillRect(QRect(QPoint(0, 0), Widget()->size()), ToQColor(FColor));
+}
+
+TAccessibleFacts TForm::AccessibleFacts() const {
+  TAccessibleFacts facts = TWinControl::AccessibleFacts();
+  facts.Role = TAccessibleRole::Window;
+  if (facts.Name.empty()) facts.Name = FCaption;
+  return facts;
 }
 
 void TForm::Show() {

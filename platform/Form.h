@@ -4,6 +4,9 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Controls.h"
+#include "platform/Keys.h"
+
+#include <memory>
 
 namespace platform {
 
@@ -32,7 +35,23 @@ class TForm : public TWinControl {
   void Show();
   void Close();
 
+  // A window named by its caption, unless an accessible name is set.
+  TAccessibleFacts AccessibleFacts() const override;
+
   TNotifyEvent OnCreate;
+  // Keys reach the window before the control that has the focus. OnKeyDown fires at each
+  // press and again at each auto-repeat of a key held down; OnKeyUp fires only when the key
+  // really comes up, never for an auto-repeat.
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  // The window stopped being the active one (another took the keyboard, or it was hidden or
+  // minimised): keys held down now will not be seen coming up.
+  TNotifyEvent OnDeactivate;
+
+  // Entry points for the window's key and activation events; each runs guarded. They return
+  // true when a handler took the key from the focused control.
+  bool HandleKey(bool press, bool autoRepeat, Word key, TShiftState shift);
+  void HandleDeactivate();
 
  protected:
   // Creates the window's controls and applies their stored settings, in recorded order.
@@ -46,6 +65,7 @@ class TForm : public TWinControl {
   TFont FFont;
   int FClientWidth = 0;
   int FClientHeight = 0;
+  std::unique_ptr<QObject> FKeyPreview;
 };
 
 }  // namespace platform

@@ -35,6 +35,12 @@ TCanvas& TImage::Canvas() {
   return bitmap->Canvas();
 }
 
+TAccessibleFacts TImage::AccessibleFacts() const {
+  TAccessibleFacts facts = TControl::AccessibleFacts();
+  facts.Role = TAccessibleRole::Graphic;
+  return facts;
+}
+
 void TImage::UpdateWidget() {
   TControl::UpdateWidget();
   // A control grown past its picture no longer has every pixel covered.

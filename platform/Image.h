@@ -14,6 +14,8 @@ class TImage : public TControl {
   // The picture's drawing surface: a picture that holds nothing becomes a bitmap of the
   // control's size at that moment, which later resizes of the control leave as it is.
   TCanvas& Canvas();
+  // A picture, named by its accessible name.
+  TAccessibleFacts AccessibleFacts() const override;
 
  protected:
   void PaintControl(QPainter& painter) override;

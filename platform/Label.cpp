@@ -1,6 +1,9 @@
 // Label painting: background, then the caption from the top-left.
 #include "platform/Label.h"
 
+#include <QRegularExpression>
+#include <QString>
+
 namespace platform {
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
@@ -26,6 +29,13 @@ void TLabel::SetColor(TColor v) {
   if (v == FColor) return;
   FColor = v;
   Invalidate();
+}
+
+TAccessibleFacts TLabel::AccessibleFacts() const {
+  TAccessibleFacts facts = TControl::AccessibleFacts();
+  facts.Role = TAccessibleRole::Label;
+  if (facts.Name.empty()) facts.Name = QString::fromStdString(FCaption).remove(QRegularExpression("&(?!&)")).toStdString();
+  return facts;
 }
 
 void TLabel::PaintControl(QPainter& painter) {

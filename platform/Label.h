@@ -15,6 +15,9 @@ class TLabel : public TControl {
   void SetFont(const TFont& f);
   TColor Color() const { return FColor; }
   void SetColor(TColor v);
+  // A label named by its caption as shown (an access key's "&" left out), unless an
+  // accessible name is set.
+  TAccessibleFacts AccessibleFacts() const override;
 
  protected:
   void PaintControl(QPainter& painter) override;

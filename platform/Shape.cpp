@@ -26,4 +26,10 @@ void TShape::PaintControl(QPainter& painter) {
   FCanvas.EndPaint();
 }
 
+TAccessibleFacts TShape::AccessibleFacts() const {
+  TAccessibleFacts facts = TControl::AccessibleFacts();
+  facts.Decorative = true;
+  return facts;
+}
+
 }  // namespace platform

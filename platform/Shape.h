@@ -13,6 +13,8 @@ class TShape : public TControl {
   TBrush& Brush() { return FCanvas.Brush(); }
   void SetPen(const TPen& p);
   void SetBrush(const TBrush& b);
+  // A shape only decorates: assistive technologies do not see it.
+  TAccessibleFacts AccessibleFacts() const override;
 
  protected:
   void PaintControl(QPainter& painter) override;

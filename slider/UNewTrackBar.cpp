@@ -1,6 +1,8 @@
 // The slider control: write rules, thumb recolouring, the layout pass and thumb dragging.
 #include "slider/UNewTrackBar.h"
 
+#include <algorithm>
+
 namespace slider {
 
 using namespace platform;
@@ -214,6 +216,8 @@ void TNewTrackBar::DrawScale() {
 }
 
 void TNewTrackBar::ThumbMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+  // The pointer takes the thumb over from a drag made by a call.
+  if (FDraggingByCall) EndDrag();
   if (Button == mbLeft) FDragging = true;
   if (FOnCurseurDown) FOnCurseurDown(this, Button);
 }
@@ -224,17 +228,38 @@ void TNewTrackBar::ThumbMouseUp(TObject*, TMouseButton Button, TShiftState, int,
 }
 
 void TNewTrackBar::ThumbMouseMove(TObject*, TShiftState, int X, int Y) {
-  if (!FDragging) return;
+  // Only the pointer's own drag follows the pointer.
+  if (!FDragging || FDraggingByCall) return;
   const int pointer = Vertical() ? Y + FThumb->Top() : X + FThumb->Left();
   const std::optional<Word> value = PositionAt(pointer, Ends(), FRange);
   // A track of length 0 has no value under the pointer: the move changes nothing.
   if (!value) return;
+  MoveThumbTo(*value);
+}
+
+void TNewTrackBar::MoveThumbTo(Word v) {
   const Word before = FPosition;
-  FPosition = *value;
+  FPosition = v;
   // A vertical thumb is also centred across the track; a horizontal one keeps its Top.
   PlaceThumb(ThumbOffset(FRange, FPosition, Ends(), ThumbAlong()), Vertical());
   if (FPosition != before) NotifyAccessibleValue(*this);
   if (FOnCurseurMove) FOnCurseurMove(this, FPosition);
+}
+
+bool TNewTrackBar::DragTo(Word v) {
+  if (FDragging && !FDraggingByCall) return false;
+  if (!FDragging) {
+    ThumbMouseDown(FThumb, mbLeft, ssLeft, 0, 0);
+    FDraggingByCall = true;
+  }
+  MoveThumbTo(v > FRange ? FRange : v);
+  return true;
+}
+
+void TNewTrackBar::EndDrag() {
+  if (!FDraggingByCall) return;
+  FDraggingByCall = false;
+  ThumbMouseUp(FThumb, mbLeft, 0, 0, 0);
 }
 
 TAccessibleFacts TNewTrackBar::AccessibleFacts() const {
@@ -243,10 +268,18 @@ TAccessibleFacts TNewTrackBar::AccessibleFacts() const {
   if (facts.Name.empty()) facts.Name = "Curseur";
   facts.Orientation = Vertical() ? TAccessibleOrientation::Vertical : TAccessibleOrientation::Horizontal;
   facts.HasValue = true;
+  facts.ValueSettable = FAccessibleValue;
   facts.Value = FPosition;
   facts.Minimum = 0;
   facts.Maximum = FRange;
+  facts.ChildrenArePartsOfIt = true;
   return facts;
+}
+
+void TNewTrackBar::SetAccessibleValueTo(int v) {
+  if (!FAccessibleValue) return;
+  const Word value = static_cast<Word>(std::clamp(v, 0, static_cast<int>(FRange)));
+  if (DragTo(value)) EndDrag();
 }
 
 void TNewTrackBar::ThumbClick(TObject*) {

@@ -84,9 +84,31 @@ class TNewTrackBar : public platform::TCustomPanel {
   void DrawScale();
   void MarkLayoutStale() { FLayoutStamp = !FDragging; }
 
-  // A slider named "Curseur" unless an accessible name is set, with its orientation and the
-  // value Position from 0 to Range.
+  // Moves the thumb by other means than the pointer (keys, an assistive technology) exactly as
+  // a left drag of the thumb to the value v would. The first call starts a drag: Dragging
+  // becomes True and OnCurseurDown fires with mbLeft. Each call stores v, capped at Range, in
+  // Position, puts the thumb at that value's place and fires OnCurseurMove, whether or not the
+  // value changed. While the pointer drags the thumb, the call does nothing and returns false.
+  bool DragTo(Word v);
+  // Ends a drag that DragTo started, as a left release does: Dragging becomes False and
+  // OnCurseurUp fires with mbLeft (there is no click). Does nothing for any other drag.
+  void EndDrag();
+  // A drag started by DragTo is under way. A press of the pointer on the thumb ends it (with
+  // OnCurseurUp) before the pointer's own drag begins, and the pointer's moves leave it alone.
+  bool DraggingByCall() const { return FDraggingByCall; }
+
+  // Whether assistive technologies are offered the value (true, the default): they read
+  // Position from 0 to Range and may set it, which acts as DragTo that value followed by
+  // EndDrag. A slider whose handlers undo such a drag (a jog that springs back) turns it off:
+  // setting the value would then change nothing, so the value is not offered at all.
+  bool AccessibleValue() const { return FAccessibleValue; }
+  void SetAccessibleValue(bool v) { FAccessibleValue = v; }
+
+  // A slider named "Curseur" unless an accessible name is set, with its orientation and, when
+  // offered, the value Position from 0 to Range. The thumb is part of it, not an object of
+  // its own.
   platform::TAccessibleFacts AccessibleFacts() const override;
+  void SetAccessibleValueTo(int v) override;
 
  protected:
   void Paint() override;
@@ -100,6 +122,9 @@ class TNewTrackBar : public platform::TCustomPanel {
   // Puts the thumb's leading edge at along on the track; centreAcross also centres it across.
   void PlaceThumb(int along, bool centreAcross);
   void Changed();  // marks the layout stale and asks for a repaint
+  // What a drag's move does once the value is known: the thumb jumps to it and the move is
+  // reported.
+  void MoveThumbTo(Word v);
 
   void ThumbMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void ThumbMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -109,6 +134,8 @@ class TNewTrackBar : public platform::TCustomPanel {
   TImage* FThumb = nullptr;
   std::unique_ptr<TBitmap> FThumbBitmap;
   bool FDragging = false;
+  bool FDraggingByCall = false;
+  bool FAccessibleValue = true;
   bool FLayoutStamp = true;
   TTrackBarOrientation FOrientation = trVertical;
   Byte FScale = 20;

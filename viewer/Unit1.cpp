@@ -52,7 +52,7 @@ void TForm1::Timer1Timer(TObject*) {
     ImgVue->Picture().Clear();
   }
   // Assistive technologies are told which frame is on show.
-  ImgVue->SetAccessibleDescription("Image " + std::to_string(FrameIndex) + " sur 8");
+  ImgVue->SetAccessibleName("Image " + std::to_string(FrameIndex) + " sur 8");
   // Stopped, the next ticks would show this same frame again and change nothing on screen:
   // the timer need not wake until the slider moves off the centre, and keeps its beat.
   Timer1->SetIdle(FrameStep == 0);
@@ -85,6 +85,40 @@ void TForm1::NewTrackBar1CurseurMove(TObject*, Word) {
 void TForm1::NewTrackBar1CurseurUp(TObject*, platform::TMouseButton) {
   NewTrackBar1->SetPosition(kCentre);
   FrameStep = 0;
+}
+
+void TForm1::FormKeyDown(TObject*, Word& Key, platform::TShiftState Shift) {
+  // The pointer took the thumb over: the keys held now no longer drive it.
+  if (KeyJog.Active() && !NewTrackBar1->DraggingByCall()) KeyJog.Spend();
+  const bool pointerDrags = NewTrackBar1->Dragging() && !NewTrackBar1->DraggingByCall();
+  Jog(KeyJog.KeyDown(Key, (Shift & platform::ssShift) != 0, pointerDrags));
+  // The jog keys are the window's; the focus stays on the close button.
+  if (TKeyJog::NotchOf(Key, false)) Key = 0;
+}
+
+void TForm1::FormKeyUp(TObject*, Word& Key, platform::TShiftState Shift) {
+  if (KeyJog.Active() && !NewTrackBar1->DraggingByCall()) KeyJog.Spend();
+  Jog(KeyJog.KeyUp(Key, (Shift & platform::ssShift) != 0));
+  if (TKeyJog::NotchOf(Key, false)) Key = 0;
+}
+
+void TForm1::FormDeactivate(TObject*) {
+  // The keys' releases will go to another window: the jog springs back now, as a drag does
+  // when its grab is lost.
+  if (KeyJog.Clear()) NewTrackBar1->EndDrag();
+}
+
+void TForm1::Jog(const TJogStep& step) {
+  switch (step.Kind) {
+    case TJogStep::Drag:
+      NewTrackBar1->DragTo(step.Position);
+      break;
+    case TJogStep::Release:
+      NewTrackBar1->EndDrag();
+      break;
+    case TJogStep::Nothing:
+      break;
+  }
 }
 
 }  // namespace viewer

@@ -11,6 +11,7 @@
 #include "platform/Shape.h"
 #include "platform/Timer.h"
 #include "slider/UNewTrackBar.h"
+#include "viewer/KeyJog.h"
 
 namespace viewer {
 
@@ -37,9 +38,17 @@ class TForm1 : public platform::TForm {
   void Timer1Timer(TObject* Sender);
   void NewTrackBar1CurseurMove(TObject* Sender, Word Position);
   void NewTrackBar1CurseurUp(TObject* Sender, platform::TMouseButton Button);
+  // The keyboard jog: the jog keys drive the slider as a drag of its thumb would.
+  void FormKeyDown(TObject* Sender, Word& Key, platform::TShiftState Shift);
+  void FormKeyUp(TObject* Sender, Word& Key, platform::TShiftState Shift);
+  void FormDeactivate(TObject* Sender);
 
  protected:
   void ReadDefinition() override;
+
+ private:
+  void Jog(const TJogStep& step);
+  TKeyJog KeyJog;
 };
 
 // The main window, stored before it reads its definition.

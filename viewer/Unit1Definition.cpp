@@ -35,6 +35,9 @@ void TForm1::ReadDefinition() {
   SetFont(kWindowFont);
   SetIcon(IconPicture(), kIconTransparent);
   OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnKeyDown = [this](TObject* s, Word& k, TShiftState sh) { FormKeyDown(s, k, sh); };
+  OnKeyUp = [this](TObject* s, Word& k, TShiftState sh) { FormKeyUp(s, k, sh); };
+  OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
 
   Label1 = MakeLabel(this, "Label1", 38, 64, 11, 20, "+");
 
@@ -74,6 +77,12 @@ void TForm1::ReadDefinition() {
   slider.ScaleColor = clBtnShadow;
   slider.Range = 6;
   slider::ReadNewTrackBar(*NewTrackBar1, slider);
+  // The jog springs back whatever value it is given, so its value is not offered to
+  // assistive technologies, which are told the keys instead.
+  NewTrackBar1->SetAccessibleValue(false);
+  NewTrackBar1->SetAccessibleDescription(
+      "Maintenir Haut ou Bas pour avancer ou reculer ; Maj pour aller plus vite, Page haut ou Page bas pour aller "
+      "au plus vite");
 
   BitBtn1 = new TBitBtn(this);
   BitBtn1->SetName("BitBtn1");

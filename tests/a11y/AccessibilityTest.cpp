@@ -1,18 +1,24 @@
 // What assistive technologies read through Qt's accessibility interfaces: the slider as a
 // slider with a name, an orientation and its value, a change event each time the value moves
-// (set by code or dragged) and none otherwise; a control's settable name and description; the
-// close button's name. The slider still takes no keyboard input.
+// (set by code or dragged) and none otherwise; setting it as a drag and a release; the roles
+// and names of labels, pictures, windows and the close button, and which children are seen.
+// The slider still takes no keyboard input.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QTest>
 #include <QVariant>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/BitBtn.h"
+#include "platform/Form.h"
+#include "platform/Label.h"
+#include "platform/Shape.h"
 #include "platform/Image.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
@@ -130,12 +136,38 @@ TEST_F(Accessibility, DraggingReportsTheValuesTheThumbPasses) {
   EXPECT_EQ(ValueEvents(bar->Widget()), (std::vector<int>{6, 0}));
 }
 
-TEST_F(Accessibility, SliderTakesNoKeyboardAndIgnoresValueWrites) {
+TEST_F(Accessibility, SliderTakesNoKeyboardAndItsThumbIsPartOfIt) {
   EXPECT_EQ(bar->Widget()->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(Slider()->state().focusable);
+  EXPECT_EQ(Slider()->childCount(), 0);
+  EXPECT_EQ(Slider()->child(0), nullptr);
+}
+
+// Setting the value acts as a drag of the thumb to it followed by a release, so the value
+// stays where it was set unless the slider's handlers move it.
+TEST_F(Accessibility, SettingTheValueDragsThereAndReleases) {
+  std::vector<std::string> log;
+  bar->SetOnCurseurDown([&](platform::TObject*, platform::TMouseButton) { log.push_back("Down"); });
+  bar->SetOnCurseurMove([&](platform::TObject*, platform::Word p) { log.push_back("Move " + std::to_string(p)); });
+  bar->SetOnCurseurUp([&](platform::TObject*, platform::TMouseButton) { log.push_back("Up"); });
   Value()->setCurrentValue(5);
+  EXPECT_EQ(bar->Position(), 5);
+  EXPECT_FALSE(bar->Dragging());
+  Value()->setCurrentValue(99.0);  // past the end: the end
+  Value()->setCurrentValue(-4);
+  Value()->setCurrentValue(QString("not a number"));
+  EXPECT_EQ(log, (std::vector<std::string>{"Down", "Move 5", "Up", "Down", "Move 6", "Up", "Down", "Move 0", "Up"}));
+  EXPECT_EQ(ValueEvents(bar->Widget()), (std::vector<int>{5, 6, 0}));
+}
+
+TEST_F(Accessibility, ASliderWhoseValueIsNotOfferedHasNoValueToSet) {
+  bar->SetAccessibleValue(false);
+  EXPECT_EQ(Slider()->valueInterface(), nullptr);
+  EXPECT_EQ(Slider()->text(QAccessible::Value), "3");
+  bar->SetAccessibleValueTo(5);
   EXPECT_EQ(bar->Position(), 3);
-  EXPECT_TRUE(ValueEvents(bar->Widget()).empty());
+  bar->SetPosition(4);
+  EXPECT_TRUE(ValueEvents(bar->Widget()).empty()) << "a value not offered is announced";
 }
 
 TEST_F(Accessibility, ControlNameAndDescriptionAreSettableAndAnnounced) {
@@ -154,14 +186,64 @@ TEST_F(Accessibility, ControlNameAndDescriptionAreSettableAndAnnounced) {
   EXPECT_EQ(Events()[0].object, view->Widget());
 }
 
-TEST_F(Accessibility, CloseButtonIsAPushButtonNamedFermer) {
+TEST_F(Accessibility, CloseButtonIsAPushButtonNamedFermerThatOnlyPresses) {
   auto* button = new platform::TBitBtn(host.get());
   button->SetParent(host.get());
   button->SetKind(platform::bkClose);
+  int pressed = 0;
+  button->OnClick = [&](platform::TObject*) { ++pressed; };
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button->Widget());
   ASSERT_NE(iface, nullptr);
   EXPECT_EQ(iface->role(), QAccessible::Button);
   EXPECT_EQ(iface->text(QAccessible::Name), "Fermer");
+  ASSERT_NE(iface->actionInterface(), nullptr);
+  EXPECT_EQ(iface->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+  EXPECT_EQ(iface->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+            QStringList{"Alt+F"});
+  iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pressed == 1; }, 2000));
+  EXPECT_FALSE(host->Widget()->isVisible()) << "the close button's press closes its window";
+}
+
+// What each kind of control is, and which children an assistive technology sees.
+TEST_F(Accessibility, ControlsHaveRolesAndOnlyShownObjectsAreChildren) {
+  auto* label = new platform::TLabel(host.get());
+  label->SetParent(host.get());
+  label->SetCaption("&Vitesse && sens");
+  auto* outline = new platform::TShape(host.get());
+  outline->SetParent(host.get());
+  auto* hidden = new platform::TImage(host.get());
+  hidden->SetParent(host.get());
+  hidden->SetVisible(false);
+  auto* view = new platform::TImage(host.get());
+  view->SetParent(host.get());
+  view->SetAccessibleName("Vue");
+
+  QAccessibleInterface* l = QAccessible::queryAccessibleInterface(label->Widget());
+  EXPECT_EQ(l->role(), QAccessible::StaticText);
+  EXPECT_EQ(l->text(QAccessible::Name), "Vitesse & sens");
+  QAccessibleInterface* v = QAccessible::queryAccessibleInterface(view->Widget());
+  EXPECT_EQ(v->role(), QAccessible::Graphic);
+  EXPECT_EQ(v->text(QAccessible::Name), "Vue");
+
+  QAccessibleInterface* h = QAccessible::queryAccessibleInterface(host->Widget());
+  std::vector<QObject*> children;
+  for (int i = 0; i < h->childCount(); ++i) children.push_back(h->child(i)->object());
+  EXPECT_EQ(children, (std::vector<QObject*>{bar->Widget(), label->Widget(), view->Widget()}));
+  EXPECT_EQ(h->indexOfChild(v), 2);
+  EXPECT_EQ(h->indexOfChild(QAccessible::queryAccessibleInterface(hidden->Widget())), -1);
+  EXPECT_EQ(h->indexOfChild(QAccessible::queryAccessibleInterface(outline->Widget())), -1);
+  hidden->SetVisible(true);
+  EXPECT_EQ(h->childCount(), 4);
+}
+
+TEST_F(Accessibility, AWindowIsAFrameNamedByItsCaption) {
+  platform::TForm form(nullptr);
+  form.SetCaption("Zooming");
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(form.Widget());
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::Window);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Zooming");
 }
 
 }  // namespace

@@ -329,4 +329,58 @@ TEST_F(Drag, ClickHandlerMayFreeTheSlider) {
   EXPECT_TRUE(log.empty());
 }
 
+// Driving the slider by a call (keys, an assistive technology) as a drag of the thumb would.
+TEST_F(Drag, DragToIsADragOfTheThumbToThatValue) {
+  ASSERT_EQ(slider->Thumb()->Top(), 56);
+  EXPECT_TRUE(slider->DragTo(5));
+  EXPECT_TRUE(slider->Dragging());
+  EXPECT_TRUE(slider->DraggingByCall());
+  EXPECT_EQ(slider->Position(), 5);
+  EXPECT_EQ(slider->Thumb()->Top(), 23);  // where a pointer drag to 5 puts it
+  EXPECT_EQ(slider->Thumb()->Left(), 9);
+  EXPECT_TRUE(slider->DragTo(5));  // the same value is reported again, as a move within a notch is
+  EXPECT_TRUE(slider->DragTo(200));  // capped at Range
+  EXPECT_EQ(slider->Position(), 6);
+  EXPECT_EQ(slider->Thumb()->Top(), 6);
+  slider->EndDrag();
+  EXPECT_FALSE(slider->Dragging());
+  EXPECT_FALSE(slider->DraggingByCall());
+  slider->EndDrag();  // no drag: nothing
+  EXPECT_EQ(log, (Log{"Down L", "Move 5", "Move 5", "Move 6", "Up L"}));
+  EXPECT_EQ(draggingAt, (std::vector<bool>{true, true, true, true, false}));
+}
+
+TEST_F(Drag, DragToAndEndDragLeaveAPointerDragAlone) {
+  Press(*slider, ThumbCentre());
+  DragTo(*slider, {25, 120});
+  ASSERT_EQ(slider->Position(), 0);
+  EXPECT_FALSE(slider->DragTo(6));
+  slider->EndDrag();
+  EXPECT_TRUE(slider->Dragging());
+  EXPECT_EQ(slider->Position(), 0);
+  Release(*slider, {25, 120});
+  EXPECT_EQ(log, (Log{"Down L", "Move 0", "Click", "Up L"}));
+}
+
+TEST_F(Drag, PointerPressEndsADragByCallFirst) {
+  ASSERT_TRUE(slider->DragTo(4));
+  // The thumb stands at Position 4 now; the pointer takes it there.
+  Press(*slider, ThumbCentre());
+  EXPECT_TRUE(slider->Dragging());
+  EXPECT_FALSE(slider->DraggingByCall());
+  DragTo(*slider, {25, 26});
+  Release(*slider, {25, 26});
+  EXPECT_EQ(log, (Log{"Down L", "Move 4", "Up L", "Down L", "Move 6", "Click", "Up L"}));
+}
+
+TEST_F(Drag, PointerMovesOverTheThumbLeaveADragByCallAlone) {
+  ASSERT_TRUE(slider->DragTo(2));
+  const QPoint centre = ThumbCentre();
+  Move(*slider, centre, Qt::NoButton);
+  Move(*slider, centre + QPoint(0, -30), Qt::NoButton);
+  EXPECT_EQ(slider->Position(), 2);
+  slider->EndDrag();
+  EXPECT_EQ(log, (Log{"Down L", "Move 2", "Up L"}));
+}
+
 }  // namespace
