@@ -39,7 +39,7 @@ static_assert(kJpegMaxComponents == MAX_COMPONENTS);
 //   or 11 Mpx (4:4:4) decodable whatever its file's size.
 // What the rule refuses is a header that declares far more picture than the file holds: a
 // cut file, scans that leave blocks out, a forged size. An ordinary 100 Mpx progressive
-// photo (about 25 MB) is allowed some 25 GB; the pixel cap, not this rule, bounds it.
+// photo (about 25 MB) is allowed some 27 GB; the pixel cap, not this rule, bounds it.
 constexpr std::size_t kMemoryFloor = std::size_t{64} << 20;
 constexpr std::size_t kMemoryPerFileByte = 1024;
 // libjpeg checks its own count of the coefficients, beside the tables it holds by then, against

@@ -15,12 +15,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,23 +29,8 @@
 #include "platform/Colors.h"
 #include "platform/JPEGImage.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/PeakMemory.h"
 #include "viewer/Unit1.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOOMING_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOOMING_UNDER_ASAN 1
-#endif
-#endif
-
-#ifdef ZOOMING_UNDER_ASAN
-extern "C" {
-int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                              void (*free_hook)(const volatile void*));
-std::size_t __sanitizer_get_allocated_size(const volatile void* p);
-}
-#endif
 
 namespace {
 
@@ -58,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 using testsupport::EncodeJpeg;
 using testsupport::JpegOptions;
 using testsupport::MakeImage;
+using testsupport::PeakMemory;
 
 #ifdef ZOOMING_UNDER_ASAN
 constexpr int kSlowdown = 5;
@@ -68,66 +51,6 @@ constexpr auto kTimeMargin = std::chrono::milliseconds(100) * kSlowdown;
 constexpr std::size_t kMemoryBound = std::size_t{64} << 20;
 constexpr int kViewWidth = 500;
 constexpr int kViewHeight = 340;
-
-// ---- Memory: the peak growth over a row ----------------------------------------------------
-
-#ifdef ZOOMING_UNDER_ASAN
-// ASan keeps freed blocks in quarantine, so resident memory says little: count the live heap
-// bytes through the allocator's hooks instead, and keep their peak.
-std::atomic<long long> gLive{0};
-std::atomic<long long> gPeak{0};
-void OnMalloc(const volatile void*, std::size_t size) {
-  const long long now = gLive += static_cast<long long>(size);
-  long long peak = gPeak.load();
-  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-  }
-}
-void OnFree(const volatile void* p) {
-  gLive -= static_cast<long long>(__sanitizer_get_allocated_size(p));
-}
-
-class PeakMemory {
- public:
-  PeakMemory() {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-    EXPECT_TRUE(installed);
-    FStart = gLive.load();
-    gPeak = FStart;
-  }
-  std::size_t Growth() const { return static_cast<std::size_t>(std::max(0LL, gPeak.load() - FStart)); }
-
- private:
-  long long FStart;
-};
-#else
-// The kernel's high-water mark of resident memory, reset to the current size at the start.
-std::size_t StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t n = std::strlen(field);
-  while (std::getline(status, line))
-    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-      return std::stoul(line.substr(n + 1));
-  ADD_FAILURE() << field << " missing from /proc/self/status";
-  return 0;
-}
-
-class PeakMemory {
- public:
-  PeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to VmRSS
-    FStart = StatusKiB("VmRSS");
-    EXPECT_LE(StatusKiB("VmHWM"), FStart + 1024) << "the peak could not be reset";
-  }
-  std::size_t Growth() const {
-    const std::size_t peak = StatusKiB("VmHWM");
-    return (peak > FStart ? peak - FStart : 0) << 10;
-  }
-
- private:
-  std::size_t FStart;
-};
-#endif
 
 // ---- The frame and what is made of it ------------------------------------------------------
 

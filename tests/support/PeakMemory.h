@@ -1,0 +1,30 @@
+// The peak growth of a process's memory over a stretch of a test.
+#pragma once
+
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOOMING_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOOMING_UNDER_ASAN 1
+#endif
+#endif
+
+namespace testsupport {
+
+// Under ASan, freed blocks wait in quarantine, so resident memory says little: the live heap
+// bytes are counted through the allocator's hooks instead. Otherwise it is the kernel's
+// high-water mark of resident memory, reset to the current size when the measure starts.
+// One measure at a time.
+class PeakMemory {
+ public:
+  PeakMemory();
+  // The most that memory grew above its size at the start, in bytes.
+  std::size_t Growth() const;
+
+ private:
+  long long FStart;  // live heap bytes, or resident KiB
+};
+
+}  // namespace testsupport
