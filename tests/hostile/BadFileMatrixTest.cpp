@@ -244,29 +244,6 @@ struct Large {
   std::size_t coefficients;     // the whole picture's blocks of coefficients, 128 bytes each
 };
 
-std::uint32_t Hash(std::uint32_t x, std::uint32_t y) {
-  std::uint32_t h = x * 0x9E3779B1u ^ y * 0x85EBCA77u;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  return h ^ h >> 12;
-}
-
-// Gradients, a coarse texture and noise of ±16: about 2 bits a pixel at quality 85, as a
-// camera photograph (a 24 Mpx one takes about 6 MB).
-void PhotoRow(int width, int height, int y, unsigned char* row) {
-  const auto clip = [](int v) { return static_cast<unsigned char>(std::clamp(v, 0, 255)); };
-  for (int x = 0; x < width; ++x, row += 3) {
-    const std::uint32_t h = Hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-    const int n = static_cast<int>(h % 33) - 16;
-    const int n2 = static_cast<int>(h >> 8 & 15) - 8;
-    const long long xx = x, yy = y;
-    const int texture = ((x / 7 + y / 5) & 15) + static_cast<int>((xx * xx / 2048 + yy * yy / 4096) >> 4 & 31);
-    row[0] = clip(40 + static_cast<int>(xx * 150 / width) + texture + n);
-    row[1] = clip(60 + static_cast<int>(yy * 120 / height) + texture / 2 + n + n2);
-    row[2] = clip(200 - static_cast<int>(xx * 80 / width) - static_cast<int>(yy * 60 / height) + texture + n2);
-  }
-}
-
 // djpeg's decode of the file's top-left 500 × 340, cut from a wider decode so that its right
 // column is inside the picture, as in the view.
 QImage DjpegTopLeft(const Bytes& file, Clock::duration& took) {
@@ -312,14 +289,14 @@ Large MakeLarge(int width, int height, const testsupport::RowFunction& row, std:
 // 6000 × 4000: Y 750 × 500 blocks, Cb and Cr 375 × 250: 562,500 blocks.
 const Large& Photo24Mpx() {
   static const Large large =
-      MakeLarge(6000, 4000, [](int y, unsigned char* row) { PhotoRow(6000, 4000, y, row); }, 562500 * 128);
+      MakeLarge(6000, 4000, [](int y, unsigned char* row) { testsupport::PhotoRow(6000, 4000, y, row); }, 562500 * 128);
   return large;
 }
 
 // 12000 × 8000: Y 1500 × 1000 blocks, Cb and Cr 750 × 500: 2,250,000 blocks.
 const Large& Photo100Mpx() {
   static const Large large =
-      MakeLarge(12000, 8000, [](int y, unsigned char* row) { PhotoRow(12000, 8000, y, row); }, 2250000 * 128);
+      MakeLarge(12000, 8000, [](int y, unsigned char* row) { testsupport::PhotoRow(12000, 8000, y, row); }, 2250000 * 128);
   return large;
 }
 

@@ -3,6 +3,7 @@
 #include "tests/support/JpegFixtures.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -59,7 +60,28 @@ std::vector<jpeg_scan_info> SingleComponentScript(int scans) {
   return script;
 }
 
+std::uint32_t Hash(std::uint32_t x, std::uint32_t y) {
+  std::uint32_t h = x * 0x9E3779B1u ^ y * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  return h ^ h >> 12;
+}
+
 }  // namespace
+
+void PhotoRow(int width, int height, int y, unsigned char* rgb) {
+  const auto clip = [](int v) { return static_cast<unsigned char>(std::clamp(v, 0, 255)); };
+  for (int x = 0; x < width; ++x, rgb += 3) {
+    const std::uint32_t h = Hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    const int n = static_cast<int>(h % 33) - 16;
+    const int n2 = static_cast<int>(h >> 8 & 15) - 8;
+    const long long xx = x, yy = y;
+    const int texture = ((x / 7 + y / 5) & 15) + static_cast<int>((xx * xx / 2048 + yy * yy / 4096) >> 4 & 31);
+    rgb[0] = clip(40 + static_cast<int>(xx * 150 / width) + texture + n);
+    rgb[1] = clip(60 + static_cast<int>(yy * 120 / height) + texture / 2 + n + n2);
+    rgb[2] = clip(200 - static_cast<int>(xx * 80 / width) - static_cast<int>(yy * 60 / height) + texture + n2);
+  }
+}
 
 RawImage MakeImage(int width, int height, J_COLOR_SPACE colorSpace, const SampleFunction& sample) {
   RawImage image;

@@ -56,6 +56,10 @@ using RowFunction = std::function<void(int y, unsigned char* samples)>;
 std::vector<unsigned char> EncodeJpegRows(int width, int height, J_COLOR_SPACE colorSpace,
                                           const RowFunction& row, const JpegOptions& options = {});
 
+// Row y of an RGB picture that compresses like a camera photograph: gradients, a coarse
+// texture and noise of ±16, about 2 bits a pixel at quality 85 (6 MB for 24 Mpx).
+void PhotoRow(int width, int height, int y, unsigned char* rgb);
+
 // Offset of marker 0xFF code among the markers up to the first scan (SOI included), or nullopt.
 std::optional<std::size_t> FindMarker(std::span<const unsigned char> jpeg, unsigned char code);
 
