@@ -13,9 +13,9 @@ class QImage;
 
 namespace platform {
 
-// The largest frame file that is read. No photograph comes near it: a 100 Mpx one at the
-// highest quality and full colour resolution takes well under 100 MB. Anything larger is
-// padding or not a picture, and is refused before a byte of it is read.
+// The largest frame file that is read. A 100 Mpx photograph takes about 25 MB at quality 85,
+// and about 170 MB at quality 100 with full colour resolution and heavy noise (measured); a
+// larger file is padding or not a picture, and is refused before a byte of it is read.
 inline constexpr std::size_t kJpegMaxFileSize = std::size_t{256} << 20;
 
 class TJPEGImage : public TGraphic {

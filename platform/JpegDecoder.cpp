@@ -35,8 +35,8 @@ static_assert(kJpegMaxComponents == MAX_COMPONENTS);
 //   most 1024 bytes of coefficients each. Measured on flat-colour 8000 x 8000 progressive
 //   files, the most compressible pictures there are: 341 (grayscale) to 511 (colour) bytes of
 //   coefficients a file byte with Huffman coding, up to 1022 with arithmetic coding.
-// - The floor, today's fixed cap, keeps every multi-scan picture up to about 22 Mpx (4:2:0)
-//   or 11 Mpx (4:4:4) decodable whatever its file's size.
+// - The floor keeps every multi-scan picture up to about 22 Mpx (4:2:0) or 11 Mpx (4:4:4)
+//   decodable whatever its file's size, as a fixed 64 MiB cap did.
 // What the rule refuses is a header that declares far more picture than the file holds: a
 // cut file, scans that leave blocks out, a forged size. An ordinary 100 Mpx progressive
 // photo (about 25 MB) is allowed some 27 GB; the pixel cap, not this rule, bounds it.
