@@ -44,7 +44,7 @@ using testsupport::JpegOptions;
 using testsupport::MakeImage;
 using testsupport::PeakMemory;
 
-#ifdef ZOOMING_UNDER_ASAN
+#if defined(ZOOMING_UNDER_ASAN) || defined(ZOOMING_UNDER_TSAN)
 constexpr int kSlowdown = 5;
 #else
 constexpr int kSlowdown = 1;

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#ifdef ZOOMING_UNDER_ASAN
+#ifdef ZOOMING_HEAP_HOOKS
 extern "C" {
 int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
                                               void (*free_hook)(const volatile void*));
@@ -19,7 +19,7 @@ std::size_t __sanitizer_get_allocated_size(const volatile void* p);
 namespace testsupport {
 namespace {
 
-#ifdef ZOOMING_UNDER_ASAN
+#ifdef ZOOMING_HEAP_HOOKS
 std::atomic<long long> gLive{0};
 std::atomic<long long> gPeak{0};
 
@@ -45,7 +45,7 @@ std::size_t StatusKiB(const char* field) {
 
 }  // namespace
 
-#ifdef ZOOMING_UNDER_ASAN
+#ifdef ZOOMING_HEAP_HOOKS
 PeakMemory::PeakMemory() {
   static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
   EXPECT_TRUE(installed);

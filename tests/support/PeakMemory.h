@@ -11,10 +11,23 @@
 #endif
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define ZOOMING_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZOOMING_UNDER_TSAN 1
+#endif
+#endif
+
+#if defined(ZOOMING_UNDER_ASAN) || defined(ZOOMING_UNDER_TSAN)
+#define ZOOMING_HEAP_HOOKS 1
+#endif
+
 namespace testsupport {
 
-// Under ASan, freed blocks wait in quarantine, so resident memory says little: the live heap
-// bytes are counted through the allocator's hooks instead. Otherwise it is the kernel's
+// Under ASan, freed blocks wait in quarantine, and under TSan every access touches shadow
+// memory, so resident memory says little: the live heap bytes are counted through the
+// sanitizer allocator's hooks instead. Otherwise it is the kernel's
 // high-water mark of resident memory, reset to the current size when the measure starts.
 // One measure at a time.
 class PeakMemory {
