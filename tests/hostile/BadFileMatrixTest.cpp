@@ -241,7 +241,7 @@ struct Large {
   Bytes file;
   QImage reference;             // djpeg's decode of the top-left 500 × 340, or null
   Clock::duration djpegTime{};  // what djpeg took for that decode, all its scans read
-  std::size_t coefficients;     // the whole picture's blocks of coefficients, 128 bytes each
+  std::size_t coefficients;     // bytes of the whole picture's coefficients, 128 a block
 };
 
 // djpeg's decode of the file's top-left 500 × 340, cut from a wider decode so that its right
@@ -260,12 +260,15 @@ QImage DjpegTopLeft(const Bytes& file, Clock::duration& took) {
   for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) ppm.insert(ppm.end(), chunk, chunk + got);
   const int status = ::pclose(pipe);
   took = Clock::now() - t0;
+  const std::size_t size = ppm.size();
+  ppm.push_back(0);  // ends the header's text whatever came
   int width = 0, height = 0, max = 0, header = 0;
-  if (status != 0 || std::sscanf(reinterpret_cast<const char*>(ppm.data()), "P6 %d %d %d%n", &width, &height, &max, &header) != 3 ||
+  if (status != 0 ||
+      std::sscanf(reinterpret_cast<const char*>(ppm.data()), "P6 %d %d %d%n", &width, &height, &max, &header) != 3 ||
       max != 255 || width < kViewWidth || height < kViewHeight)
     return {};
   const unsigned char* rgb = ppm.data() + header + 1;  // one white space after the maximum
-  if (ppm.size() < static_cast<std::size_t>(header + 1) + std::size_t{3} * width * height) return {};
+  if (size < static_cast<std::size_t>(header + 1) + std::size_t{3} * width * height) return {};
   QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
   for (int y = 0; y < kViewHeight; ++y)
     for (int x = 0; x < kViewWidth; ++x) {
