@@ -19,6 +19,14 @@ class EFOpenError : public Exception {
       : Exception("Impossible d'ouvrir le fichier " + fileName) {}
 };
 
+// A file larger than any picture of its kind can be, refused before it is read. limit is the
+// largest size allowed, as the user reads it ("256 Mo").
+class EFileTooLarge : public Exception {
+ public:
+  EFileTooLarge(const std::string& fileName, const std::string& limit)
+      : Exception("Le fichier " + fileName + " est trop volumineux (plus de " + limit + ")") {}
+};
+
 // A picture whose kind is unknown or whose data is not a picture of that kind.
 class EInvalidGraphic : public Exception {
  public:

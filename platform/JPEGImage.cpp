@@ -9,9 +9,11 @@
 #include <QPainter>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -46,18 +48,25 @@ class FileDescriptor {
   int FFd;
 };
 
+// The size limit as the user reads it: "256 Mo".
+std::string SizeText(std::size_t bytes) { return std::to_string(bytes >> 20) + " Mo"; }
+
 std::vector<unsigned char> ReadWholeFile(const std::string& fileName) {
   // O_NONBLOCK so that a FIFO or device under the name cannot hold the open; it is refused
   // below as not being a regular file.
   FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.Get() < 0) throw EFOpenError(fileName);
   struct stat info {};
-  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) throw EFOpenError(fileName);
+  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+    throw EFOpenError(fileName);
+  if (static_cast<std::uintmax_t>(info.st_size) > kJpegMaxFileSize)
+    throw EFileTooLarge(fileName, SizeText(kJpegMaxFileSize));
 
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
+  // One buffer of the size the file has now. Bytes appended while it is read are left out;
+  // if it shrinks, the buffer keeps its capacity rather than being copied into a smaller one.
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(info.st_size));
   std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(std::max<std::size_t>(bytes.size() * 2, 4096));
+  while (used < bytes.size()) {
     const ssize_t got = ::read(file.Get(), bytes.data() + used, bytes.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -67,7 +76,6 @@ std::vector<unsigned char> ReadWholeFile(const std::string& fileName) {
     used += static_cast<std::size_t>(got);
   }
   bytes.resize(used);
-  bytes.shrink_to_fit();
   return bytes;
 }
 

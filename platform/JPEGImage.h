@@ -13,6 +13,11 @@ class QImage;
 
 namespace platform {
 
+// The largest frame file that is read. A 100 Mpx photograph takes about 25 MB at quality 85,
+// and about 170 MB at quality 100 with full colour resolution and heavy noise (measured); a
+// larger file is padding or not a picture, and is refused before a byte of it is read.
+inline constexpr std::size_t kJpegMaxFileSize = std::size_t{256} << 20;
+
 class TJPEGImage : public TGraphic {
  public:
   TJPEGImage();
@@ -31,9 +36,12 @@ class TJPEGImage : public TGraphic {
   bool SameAs(const TGraphic& other) const override;
   // A JPEG has no transparency.
   bool Opaque() const override { return true; }
-  // Reads the whole file and, unless it is empty, its header. A name that is not a regular
-  // file that can be opened for reading throws EFOpenError with the name as given; a header
-  // that cannot be read throws EJPEG. On failure the picture keeps what it held.
+  // Reads the whole file, into one buffer of its size, and, unless it is empty, its header. A
+  // name that is not a regular file that can be opened for reading throws EFOpenError with the
+  // name as given; a file larger than kJpegMaxFileSize throws EFileTooLarge without reading
+  // it; a header that cannot be read throws EJPEG. On failure the picture keeps what it held.
+  // A file that changes while it is read gives what could be read of it, up to the size it
+  // had when it was opened.
   void LoadFromFile(const std::string& fileName) override;
   // Draws the picture at natural size, cut at maxWidth × maxHeight, decoding it first if the
   // kept decode does not cover that part. A decoding error is thrown as EJPEG, and thrown

@@ -24,6 +24,28 @@
 namespace platform {
 namespace {
 
+static_assert(kJpegMaxComponents == MAX_COMPONENTS);
+
+// The working memory allowed for a multi-scan file's coefficients: a floor, plus 1024 bytes
+// for every byte of the file.
+// - A block of coefficients takes 128 bytes (64 coefficients of 2 bytes), and every block of a
+//   picture is coded in at least one scan, where no usual encoding spends less than a bit on
+//   it: a Huffman code is at least one bit long, and an arithmetic-coded progressive file
+//   refines the DC coefficients with one plain bit a block. A file's bytes therefore back at
+//   most 1024 bytes of coefficients each. Measured on flat-colour 8000 x 8000 progressive
+//   files, the most compressible pictures there are: 341 (grayscale) to 511 (colour) bytes of
+//   coefficients a file byte with Huffman coding, up to 1022 with arithmetic coding.
+// - The floor keeps every multi-scan picture up to about 22 Mpx (4:2:0) or 11 Mpx (4:4:4)
+//   decodable whatever its file's size, as a fixed 64 MiB cap did.
+// What the rule refuses is a header that declares far more picture than the file holds: a
+// cut file, scans that leave blocks out, a forged size. An ordinary 100 Mpx progressive
+// photo (about 25 MB) is allowed some 27 GB; the pixel cap, not this rule, bounds it.
+constexpr std::size_t kMemoryFloor = std::size_t{64} << 20;
+constexpr std::size_t kMemoryPerFileByte = 1024;
+// libjpeg checks its own count of the coefficients, beside the tables it holds by then, against
+// the limit too: a backstop, with room for those tables.
+constexpr std::size_t kLibjpegTablesRoom = std::size_t{1} << 20;
+
 // Bytes B, G, R, X in memory are 0xXXRRGGBB as a little-endian uint32; libjpeg sets X to 0xFF.
 constexpr J_COLOR_SPACE kPixelColorSpace =
     std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
@@ -99,10 +121,45 @@ void ConvertCmykRow(const JSAMPLE* in, std::uint32_t* out, int width, bool inver
   }
 }
 
+// Rounds n up to a multiple of m.
+std::uint64_t RoundUp(std::uint64_t n, std::uint64_t m) { return (n + m - 1) / m * m; }
+
+struct Blocks {
+  std::uint64_t wide, high;
+};
+
+// The blocks of component c across and down, as libjpeg counts them.
+Blocks BlocksOf(const JpegHeader& h, int c, int maxH, int maxV) {
+  const JpegSampling s = h.sampling[static_cast<std::size_t>(c)];
+  const std::uint64_t w = static_cast<std::uint64_t>(std::max(h.width, 0));
+  const std::uint64_t ht = static_cast<std::uint64_t>(std::max(h.height, 0));
+  return {RoundUp(w * static_cast<std::uint64_t>(s.h), 8u * static_cast<std::uint64_t>(maxH)) /
+              (8u * static_cast<std::uint64_t>(maxH)),
+          RoundUp(ht * static_cast<std::uint64_t>(s.v), 8u * static_cast<std::uint64_t>(maxV)) /
+              (8u * static_cast<std::uint64_t>(maxV))};
+}
+
+// The number of components whose sampling factors can be used, and the largest factors.
+int UsableComponents(const JpegHeader& h, int& maxH, int& maxV) {
+  const int n = std::clamp(h.components, 0, kJpegMaxComponents);
+  maxH = maxV = 1;
+  for (int c = 0; c < n; ++c) {
+    const JpegSampling s = h.sampling[static_cast<std::size_t>(c)];
+    if (s.h < 1 || s.v < 1) return 0;
+    maxH = std::max(maxH, s.h);
+    maxV = std::max(maxV, s.v);
+  }
+  return n;
+}
+
+std::size_t Saturated(std::uint64_t n) {
+  return n > std::numeric_limits<std::size_t>::max() ? std::numeric_limits<std::size_t>::max()
+                                                     : static_cast<std::size_t>(n);
+}
+
 void DecodeBody(Job& job) {
   jpeg_decompress_struct* cinfo = &job.cinfo;
   jpeg_create_decompress(cinfo);
-  cinfo->mem->max_memory_to_use = kJpegMaxMemory;
   cinfo->progress = &job.progress;
   jpeg_mem_src(cinfo, job.data, job.size);  // JERR_INPUT_EMPTY on no data
   jpeg_read_header(cinfo, TRUE);
@@ -112,6 +169,10 @@ void DecodeBody(Job& job) {
   job.header.colorSpace = cinfo->jpeg_color_space;
   job.header.components = cinfo->num_components;
   job.header.progressive = cinfo->progressive_mode != FALSE;
+  job.header.multiScan = jpeg_has_multiple_scans(cinfo) != FALSE;
+  for (int c = 0; c < std::min(cinfo->num_components, kJpegMaxComponents); ++c)
+    job.header.sampling[static_cast<std::size_t>(c)] = {cinfo->comp_info[c].h_samp_factor,
+                                                        cinfo->comp_info[c].v_samp_factor};
   if (job.headerOnly) return;
 
   if (std::uint64_t{cinfo->image_width} * cinfo->image_height > kJpegMaxPixels)
@@ -119,6 +180,11 @@ void DecodeBody(Job& job) {
   const int width = std::min(job.maxWidth, job.header.width);
   const int height = std::min(job.maxHeight, job.header.height);
   if (width <= 0 || height <= 0) return;
+
+  const std::size_t limit = JpegMemoryLimit(job.size);
+  if (JpegCoefficientMemory(job.header) > limit) ERREXIT(cinfo, JERR_NO_BACKING_STORE);
+  cinfo->mem->max_memory_to_use = static_cast<long>(
+      std::min<std::uint64_t>(std::uint64_t{limit} + kLibjpegTablesRoom, std::numeric_limits<long>::max()));
 
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   const bool inverted = cinfo->saw_Adobe_marker != FALSE;
@@ -196,6 +262,47 @@ unsigned long SizeOf(std::span<const unsigned char> data) {
 }
 
 }  // namespace
+
+std::size_t JpegMemoryLimit(std::size_t fileSize) {
+  constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
+  if (fileSize > (most - kMemoryFloor) / kMemoryPerFileByte) return most;
+  return kMemoryFloor + fileSize * kMemoryPerFileByte;
+}
+
+std::size_t JpegCoefficientMemory(const JpegHeader& header) {
+  int maxH = 1, maxV = 1;
+  const int n = UsableComponents(header, maxH, maxV);
+  if (!header.multiScan) return 0;
+  std::uint64_t bytes = 0;
+  for (int c = 0; c < n; ++c) {
+    const JpegSampling s = header.sampling[static_cast<std::size_t>(c)];
+    const Blocks b = BlocksOf(header, c, maxH, maxV);
+    // libjpeg pads each component's array to whole MCUs.
+    bytes += RoundUp(b.wide, static_cast<std::uint64_t>(s.h)) *
+             RoundUp(b.high, static_cast<std::uint64_t>(s.v)) * sizeof(JBLOCK);
+  }
+  return Saturated(bytes);
+}
+
+std::size_t JpegWorkingMemory(const JpegHeader& header) {
+  int maxH = 1, maxV = 1;
+  const int n = UsableComponents(header, maxH, maxV);
+  if (n == 0) return 0;
+  const std::uint64_t width = static_cast<std::uint64_t>(std::max(header.width, 0));
+  // Tables (quantisation, Huffman, colour conversion, sample range) and pool headers.
+  std::uint64_t bytes = 64u << 10;
+  for (int c = 0; c < n; ++c) {
+    const JpegSampling s = header.sampling[static_cast<std::size_t>(c)];
+    const std::uint64_t v = static_cast<std::uint64_t>(s.v);
+    // A row of blocks of samples, with two more row groups of context for smooth upsampling.
+    bytes += BlocksOf(header, c, maxH, maxV).wide * DCTSIZE * (v * DCTSIZE + 2 * v);
+    // A component smaller than the picture is upsampled into rows of its own.
+    if (s.h != maxH || s.v != maxV)
+      bytes += RoundUp(width, static_cast<std::uint64_t>(maxH)) * static_cast<std::uint64_t>(maxV);
+  }
+  bytes += width * 4;  // the decoder's own row, for CMYK and cut rows
+  return Saturated(bytes + JpegCoefficientMemory(header));
+}
 
 JpegHeader ReadJpegHeader(std::span<const unsigned char> data) {
   Job job{};

@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-private-dev qt6-tools-dev libqt6opengl6-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-private-dev qt6-tools-dev libqt6opengl6-dev
+  libjpeg62-turbo-dev libjpeg-turbo-progs libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
   dbus-x11 at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev

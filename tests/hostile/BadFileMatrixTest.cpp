@@ -3,7 +3,9 @@
 // frame 3 and draws the view. A row gives the right picture, the picture as far as it decoded
 // (the decoder's warnings are ignored), or the error text at the moment it belongs to: at
 // start, or when the frame is drawn. Every row also stays within 64 MiB of memory and 100 ms
-// of a normal frame's start and draw, measured in the same run.
+// of a normal frame's start and draw, measured in the same run; large pictures, shown as djpeg
+// decodes them, within what libjpeg needs for them beside the file and the part shown, and
+// within three times djpeg's decode.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,12 +17,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,23 +31,8 @@
 #include "platform/Colors.h"
 #include "platform/JPEGImage.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/PeakMemory.h"
 #include "viewer/Unit1.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOOMING_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOOMING_UNDER_ASAN 1
-#endif
-#endif
-
-#ifdef ZOOMING_UNDER_ASAN
-extern "C" {
-int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                              void (*free_hook)(const volatile void*));
-std::size_t __sanitizer_get_allocated_size(const volatile void* p);
-}
-#endif
 
 namespace {
 
@@ -58,8 +42,9 @@ using Clock = std::chrono::steady_clock;
 using testsupport::EncodeJpeg;
 using testsupport::JpegOptions;
 using testsupport::MakeImage;
+using testsupport::PeakMemory;
 
-#ifdef ZOOMING_UNDER_ASAN
+#if defined(ZOOMING_UNDER_ASAN) || defined(ZOOMING_UNDER_TSAN)
 constexpr int kSlowdown = 5;
 #else
 constexpr int kSlowdown = 1;
@@ -68,66 +53,6 @@ constexpr auto kTimeMargin = std::chrono::milliseconds(100) * kSlowdown;
 constexpr std::size_t kMemoryBound = std::size_t{64} << 20;
 constexpr int kViewWidth = 500;
 constexpr int kViewHeight = 340;
-
-// ---- Memory: the peak growth over a row ----------------------------------------------------
-
-#ifdef ZOOMING_UNDER_ASAN
-// ASan keeps freed blocks in quarantine, so resident memory says little: count the live heap
-// bytes through the allocator's hooks instead, and keep their peak.
-std::atomic<long long> gLive{0};
-std::atomic<long long> gPeak{0};
-void OnMalloc(const volatile void*, std::size_t size) {
-  const long long now = gLive += static_cast<long long>(size);
-  long long peak = gPeak.load();
-  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-  }
-}
-void OnFree(const volatile void* p) {
-  gLive -= static_cast<long long>(__sanitizer_get_allocated_size(p));
-}
-
-class PeakMemory {
- public:
-  PeakMemory() {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-    EXPECT_TRUE(installed);
-    FStart = gLive.load();
-    gPeak = FStart;
-  }
-  std::size_t Growth() const { return static_cast<std::size_t>(std::max(0LL, gPeak.load() - FStart)); }
-
- private:
-  long long FStart;
-};
-#else
-// The kernel's high-water mark of resident memory, reset to the current size at the start.
-std::size_t StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t n = std::strlen(field);
-  while (std::getline(status, line))
-    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-      return std::stoul(line.substr(n + 1));
-  ADD_FAILURE() << field << " missing from /proc/self/status";
-  return 0;
-}
-
-class PeakMemory {
- public:
-  PeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to VmRSS
-    FStart = StatusKiB("VmRSS");
-    EXPECT_LE(StatusKiB("VmHWM"), FStart + 1024) << "the peak could not be reset";
-  }
-  std::size_t Growth() const {
-    const std::size_t peak = StatusKiB("VmHWM");
-    return (peak > FStart ? peak - FStart : 0) << 10;
-  }
-
- private:
-  std::size_t FStart;
-};
-#endif
 
 // ---- The frame and what is made of it ------------------------------------------------------
 
@@ -308,6 +233,94 @@ Bytes ThousandsOfScans() {
 std::string OpenError() { return "Impossible d'ouvrir le fichier 3.jpg."; }
 std::string JpegError(int code) { return "Erreur JPEG #" + std::to_string(code) + "."; }
 
+// ---- Large pictures -------------------------------------------------------------------------
+
+// A progressive 4:2:0 picture at quality 85 whose view is checked against djpeg's decode of
+// the same file. Each is made once per run.
+struct Large {
+  Bytes file;
+  QImage reference;             // djpeg's decode of the top-left 500 × 340, or null
+  Clock::duration djpegTime{};  // what djpeg took for that decode, all its scans read
+  std::size_t coefficients;     // bytes of the whole picture's coefficients, 128 a block
+};
+
+// djpeg's decode of the file's top-left 500 × 340, cut from a wider decode so that its right
+// column is inside the picture, as in the view.
+QImage DjpegTopLeft(const Bytes& file, Clock::duration& took) {
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/large.jpg";
+  testsupport::WriteBytes(path, file);
+  const std::string command = "djpeg -crop " + std::to_string(kViewWidth + 32) + "x" +
+                              std::to_string(kViewHeight) + "+0+0 '" + path + "'";
+  const auto t0 = Clock::now();
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  Bytes ppm;
+  unsigned char chunk[65536];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) ppm.insert(ppm.end(), chunk, chunk + got);
+  const int status = ::pclose(pipe);
+  took = Clock::now() - t0;
+  const std::size_t size = ppm.size();
+  ppm.push_back(0);  // ends the header's text whatever came
+  int width = 0, height = 0, max = 0, header = 0;
+  if (status != 0 ||
+      std::sscanf(reinterpret_cast<const char*>(ppm.data()), "P6 %d %d %d%n", &width, &height, &max, &header) != 3 ||
+      max != 255 || width < kViewWidth || height < kViewHeight)
+    return {};
+  const unsigned char* rgb = ppm.data() + header + 1;  // one white space after the maximum
+  if (size < static_cast<std::size_t>(header + 1) + std::size_t{3} * width * height) return {};
+  QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kViewHeight; ++y)
+    for (int x = 0; x < kViewWidth; ++x) {
+      const unsigned char* p = rgb + (static_cast<std::size_t>(y) * width + x) * 3;
+      image.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+    }
+  return image;
+}
+
+Large MakeLarge(int width, int height, const testsupport::RowFunction& row, std::size_t coefficients) {
+  Large large;
+  large.file = testsupport::EncodeJpegRows(width, height, JCS_RGB, row, Opt([](auto& o) {
+                                             o.quality = 85;
+                                             o.progressive = true;
+                                           }));
+  large.reference = DjpegTopLeft(large.file, large.djpegTime);
+  large.coefficients = coefficients;
+  return large;
+}
+
+// 6000 × 4000: Y 750 × 500 blocks, Cb and Cr 375 × 250: 562,500 blocks.
+const Large& Photo24Mpx() {
+  static const Large large =
+      MakeLarge(6000, 4000, [](int y, unsigned char* row) { testsupport::PhotoRow(6000, 4000, y, row); }, 562500 * 128);
+  return large;
+}
+
+// 12000 × 8000: Y 1500 × 1000 blocks, Cb and Cr 750 × 500: 2,250,000 blocks.
+const Large& Photo100Mpx() {
+  static const Large large =
+      MakeLarge(12000, 8000, [](int y, unsigned char* row) { testsupport::PhotoRow(12000, 8000, y, row); }, 2250000 * 128);
+  return large;
+}
+
+// 8000 × 8000 of one colour, the most compressible picture there is (about 370 KB): Y 1000 ×
+// 1000 blocks, Cb and Cr 500 × 500: 1,500,000 blocks.
+const Large& Flat64Mpx() {
+  static const Large large = MakeLarge(
+      8000, 8000,
+      [](int, unsigned char* row) {
+        for (int x = 0; x < 8000; ++x, row += 3) row[0] = 70, row[1] = 140, row[2] = 210;
+      },
+      1500000 * 128);
+  return large;
+}
+
+// A valid frame followed by zeros up to 2 GB, as a sparse file: it takes no room on disk.
+void PaddedTo2GB(const fs::path& file) {
+  testsupport::WriteBytes(file, Good());
+  fs::resize_file(file, std::uintmax_t{2} << 30);
+}
+
 // ---- The rows ------------------------------------------------------------------------------
 
 // What the view shows of frame 3: that picture, or only its first rows of blocks with the
@@ -325,11 +338,15 @@ struct Row {
   std::string atStart;    // the error box at start, or empty
   std::string whenDrawn;  // the error box when frame 3 is drawn, or empty
   std::optional<Shown> shows;
+  const Large& (*large)() = nullptr;  // a large picture shown as djpeg decodes it
 };
 void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 
 std::function<void(const fs::path&)> Writes(std::function<Bytes()> bytes) {
   return [bytes](const fs::path& file) { testsupport::WriteBytes(file, bytes()); };
+}
+std::function<void(const fs::path&)> WritesLarge(const Large& (*large)()) {
+  return [large](const fs::path& file) { testsupport::WriteBytes(file, large().file); };
 }
 std::function<void(const fs::path&)> Encodes(Frame f, JpegOptions options = {}) {
   return Writes([f, options] { return f.Encode(options); });
@@ -378,6 +395,11 @@ const Row kRows[] = {
     {"HeaderClaims65500Square", Writes(Huge), "", JpegError(JERR_IMAGE_TOO_BIG), std::nullopt},
     {"ThousandsOfProgressiveScans", Writes(ThousandsOfScans), "", JpegError(JERR_BAD_SCAN_SCRIPT),
      std::nullopt},
+    // No full stop is added after the closing bracket.
+    {"PaddedTo2GB", PaddedTo2GB, "Le fichier 3.jpg est trop volumineux (plus de 256 Mo)", "", std::nullopt},
+    {"Photo24MpxProgressive", WritesLarge(Photo24Mpx), "", "", std::nullopt, Photo24Mpx},
+    {"Photo100MpxProgressive", WritesLarge(Photo100Mpx), "", "", std::nullopt, Photo100Mpx},
+    {"FlatColour64MpxProgressive", WritesLarge(Flat64Mpx), "", "", std::nullopt, Flat64Mpx},
 };
 
 // ---- One start of the viewer ---------------------------------------------------------------
@@ -498,7 +520,29 @@ TEST_P(BadFileMatrix, ShowsOrReportsFrame3AsItShould) {
         << what << " at " << x << "," << y << ": " << Show(got) << ", expected " << Show(qRgb(want.r, want.g, want.b));
   };
 
-  if (!row.shows) {
+  std::size_t memoryBound = kMemoryBound;
+  auto drawBound = FNormal.draw + kTimeMargin;
+  if (row.large) {
+    const Large& large = row.large();
+    ASSERT_FALSE(large.reference.isNull()) << "djpeg could not decode the picture";
+    EXPECT_EQ(out.decoded, QSize(kViewWidth, kViewHeight));
+    EXPECT_EQ(out.decodes, 1);
+    int differ = 0;
+    for (int y = 0; y < kViewHeight; ++y)
+      for (int x = 0; x < kViewWidth; ++x)
+        if ((out.view.pixel(x, y) & 0xFFFFFF) != (large.reference.pixel(x, y) & 0xFFFFFF) && differ++ < 5)
+          ADD_FAILURE() << "at " << x << "," << y << ": " << Show(out.view.pixel(x, y)) << ", djpeg "
+                        << Show(large.reference.pixel(x, y));
+    EXPECT_EQ(differ, 0) << "pixels unlike djpeg's";
+    // What a normal start takes, libjpeg's coefficients with a mebibyte for its rows and
+    // tables, the file's bytes and the part decoded; and 4 MiB for the noise of the measure.
+    memoryBound = FNormal.memory + large.coefficients + (std::size_t{1} << 20) + large.file.size() +
+                  std::size_t{4} * kViewWidth * kViewHeight + (std::size_t{4} << 20);
+    RecordProperty("djpeg_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(large.djpegTime).count()));
+    RecordProperty("file_kib", static_cast<int>(large.file.size() >> 10));
+    // The decode reads every scan of the picture, as djpeg does.
+    drawBound = 3 * large.djpegTime + kTimeMargin;
+  } else if (!row.shows) {
     EXPECT_FALSE(out.decoded.has_value()) << "nothing of frame 3 may show";
     for (auto [x, y] : {std::pair{1, 1}, {32, 24}, {250, 170}, {499, 339}})
       probe(x, y, background, 0, "the window's background");
@@ -530,10 +574,11 @@ TEST_P(BadFileMatrix, ShowsOrReportsFrame3AsItShould) {
   EXPECT_LE(out.start, FNormal.start + kTimeMargin)
       << "start took " << std::chrono::duration<double, std::milli>(out.start).count() << " ms, a normal one "
       << std::chrono::duration<double, std::milli>(FNormal.start).count() << " ms";
-  EXPECT_LE(out.draw, FNormal.draw + kTimeMargin)
-      << "drawing took " << std::chrono::duration<double, std::milli>(out.draw).count() << " ms, a normal one "
-      << std::chrono::duration<double, std::milli>(FNormal.draw).count() << " ms";
-  EXPECT_LE(out.memory, kMemoryBound) << "memory grew by " << (out.memory >> 10) << " KiB";
+  EXPECT_LE(out.draw, drawBound)
+      << "drawing took " << std::chrono::duration<double, std::milli>(out.draw).count() << " ms, at most "
+      << std::chrono::duration<double, std::milli>(drawBound).count() << " ms";
+  EXPECT_LE(out.memory, memoryBound) << "memory grew by " << (out.memory >> 10) << " KiB, at most "
+                                     << (memoryBound >> 10) << " KiB";
   RecordProperty("start_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(out.start).count()));
   RecordProperty("draw_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(out.draw).count()));
   RecordProperty("memory_kib", static_cast<int>(out.memory >> 10));

@@ -1,14 +1,20 @@
 // The JPEG decoder and picture: header facts, colours, cutting, damaged and hostile files,
 // file errors and the decode shared between clones.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <chrono>
+#include <csetjmp>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <jerror.h>
@@ -17,6 +23,7 @@
 #include "platform/JPEGImage.h"
 #include "platform/JpegDecoder.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/PeakMemory.h"
 
 namespace platform {
 namespace {
@@ -135,6 +142,8 @@ const PictureCase kPictures[] = {
      false},
     {"ArithmeticProgressive", JCS_RGB, kColourBlocks,
      Opt([](auto& o) { o.arithmetic = o.progressive = true; }), JCS_YCbCr, 3, true},
+    {"BaselineSeparateScans", JCS_RGB, kColourBlocks, Opt([](auto& o) { o.separateScans = true; }),
+     JCS_YCbCr, 3, false},
     {"RestartMarkers", JCS_RGB, kColourBlocks, Opt([](auto& o) { o.restartRows = 1; }), JCS_YCbCr,
      3, false},
     {"RgbColourSpace", JCS_RGB, kColourBlocks,
@@ -168,6 +177,12 @@ TEST_P(JpegPictureTest, HeaderFacts) {
   EXPECT_EQ(h.colorSpace, GetParam().colorSpace);
   EXPECT_EQ(h.components, GetParam().components);
   EXPECT_EQ(h.progressive, GetParam().progressive);
+  EXPECT_EQ(h.multiScan, GetParam().progressive || GetParam().options.separateScans);
+  for (int c = 0; c < h.components; ++c) {
+    const auto s = h.sampling[static_cast<std::size_t>(c)];
+    EXPECT_EQ(s.h, c == 0 ? GetParam().options.lumaH : 1) << "component " << c;
+    EXPECT_EQ(s.v, c == 0 ? GetParam().options.lumaV : 1) << "component " << c;
+  }
 }
 
 TEST_P(JpegPictureTest, DecodesToTheBlockColoursInDisplayFormat) {
@@ -401,11 +416,31 @@ Bytes GreyWithScans(int scans) {
 
 const JpegOptions kProgressive = Opt([](auto& o) { o.progressive = true; });
 
+// The file followed by zeros up to size bytes: libjpeg stops at the end marker.
+Bytes PaddedTo(Bytes b, std::size_t size) {
+  EXPECT_LE(b.size(), size);
+  b.resize(size, 0);
+  return b;
+}
+
+// A 6000 × 6000 4:2:0 picture holds 750 × 750 + 2 × 375 × 375 = 843,750 blocks of 128 bytes,
+// 108,000,000 bytes of coefficients. A multi-scan file may hold 64 MiB plus 1024 bytes per file
+// byte of them: 108,000,256 for a file of 39,933 bytes, 107,999,232 for one of 39,932.
+Bytes Progressive6000Square(std::size_t fileSize) {
+  return PaddedTo(Resized(kProgressive, 6000, 6000), fileSize);
+}
+
 const BoundCase kBounds[] = {
     {"Baseline65500Square", [] { return Resized({}, 65500, 65500); }, JERR_IMAGE_TOO_BIG},
     {"Progressive65500Square", [] { return Resized(kProgressive, 65500, 65500); },
      JERR_IMAGE_TOO_BIG},
     {"ProgressiveBeyondMemoryCap", [] { return Resized(kProgressive, 8192, 8192); },
+     JERR_NO_BACKING_STORE},
+    {"ProgressiveJustWithinTheFileSizeRule", [] { return Progressive6000Square(39933); }, -1},
+    {"ProgressiveJustBeyondTheFileSizeRule", [] { return Progressive6000Square(39932); },
+     JERR_NO_BACKING_STORE},
+    {"SeparateScansBeyondMemoryCap",
+     [] { return Resized(Opt([](auto& o) { o.separateScans = true; }), 8192, 8192); },
      JERR_NO_BACKING_STORE},
     {"BaselineWithinPixelCap", [] { return Resized({}, 8192, 8192); }, -1},
     {"BaselineWide", [] { return Resized({}, 65500, 32); }, -1},
@@ -430,6 +465,130 @@ TEST_P(JpegBoundsTest, DrawsOrFailsQuickly) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, JpegBoundsTest, ::testing::ValuesIn(kBounds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Working memory ------------------------------------------------------------------------
+
+struct MemoryCase {
+  const char* name;
+  J_COLOR_SPACE input;
+  JpegOptions options;
+  std::size_t coefficients;  // worked out by hand for 1601 × 1201; 0 for a single scan
+};
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+// A block is 128 bytes; each component's blocks are counted across and down, then rounded up
+// to whole units of its sampling factors.
+const MemoryCase kMemoryCases[] = {
+    // Y 202 × 152, Cb and Cr 101 × 76: 46,056 blocks.
+    {"Progressive420", JCS_RGB, kProgressive, 46056 * 128},
+    // Y 202 × 151, Cb and Cr 101 × 151: 61,004 blocks.
+    {"Progressive422", JCS_RGB, Opt([](auto& o) { o.progressive = true, o.lumaV = 1; }), 61004 * 128},
+    // 3 × 201 × 151: 91,053 blocks.
+    {"Progressive444", JCS_RGB, Opt([](auto& o) { o.progressive = true, o.lumaH = o.lumaV = 1; }),
+     91053 * 128},
+    {"ArithmeticProgressive420", JCS_RGB, Opt([](auto& o) { o.progressive = o.arithmetic = true; }),
+     46056 * 128},
+    {"GrayscaleProgressive", JCS_GRAYSCALE, Opt([](auto& o) { o.progressive = true, o.lumaH = o.lumaV = 1; }),
+     30351 * 128},
+    // 4 × 201 × 151: 121,404 blocks.
+    {"CmykProgressive", JCS_CMYK, Opt([](auto& o) { o.progressive = true, o.lumaH = o.lumaV = 1; }),
+     121404 * 128},
+    {"SeparateScans420", JCS_RGB, Opt([](auto& o) { o.separateScans = true; }), 46056 * 128},
+    {"Baseline420", JCS_RGB, {}, 0},
+    {"BaselineCmyk", JCS_CMYK, Opt([](auto& o) { o.lumaH = o.lumaV = 1; }), 0},
+};
+
+struct LibjpegErrors {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void LibjpegErrorExit(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<LibjpegErrors*>(cinfo->err)->jump, 1);
+}
+
+void Silent(j_common_ptr) {}
+
+// The start of a decode by libjpeg alone, allowed that much working memory by its own count:
+// 0 when it got through (its buffers set up, a multi-scan file's scans all read), else its
+// message number. Only trivial objects live across the jump.
+int LibjpegStartWithin(const Bytes& jpeg, long maxMemory) {
+  jpeg_decompress_struct cinfo{};
+  LibjpegErrors errors{};
+  cinfo.err = jpeg_std_error(&errors.pub);
+  errors.pub.error_exit = LibjpegErrorExit;
+  errors.pub.output_message = Silent;
+  if (setjmp(errors.jump) != 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return errors.pub.msg_code;
+  }
+  jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = maxMemory;
+  jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = cinfo.jpeg_color_space == JCS_CMYK ? JCS_CMYK : JCS_EXT_BGRX;
+  jpeg_start_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return 0;
+}
+
+class JpegMemoryTest : public ::testing::TestWithParam<MemoryCase> {
+ protected:
+  static Bytes Encode() {
+    const RawImage image = MakeImage(1601, 1201, GetParam().input, [](int x, int y) {
+      return std::array<unsigned char, 4>{static_cast<unsigned char>(x), static_cast<unsigned char>(y),
+                                          static_cast<unsigned char>(x + y), static_cast<unsigned char>(x - y)};
+    });
+    return EncodeJpeg(image, GetParam().options);
+  }
+};
+
+TEST_P(JpegMemoryTest, EstimateCoversWhatLibjpegCountsAndNoMore) {
+  const Bytes jpeg = Encode();
+  const JpegHeader header = ReadJpegHeader(jpeg);
+  EXPECT_EQ(JpegCoefficientMemory(header), GetParam().coefficients);
+  const std::size_t estimate = JpegWorkingMemory(header);
+  EXPECT_GE(estimate, GetParam().coefficients);
+  if (GetParam().coefficients == 0) {
+    // A single scan is decoded a row of blocks at a time: libjpeg needs no allowance at all.
+    EXPECT_EQ(LibjpegStartWithin(jpeg, 1), 0);
+    EXPECT_LE(estimate, std::size_t{1} << 20) << "rows and tables of a 1601-pixel-wide picture";
+  } else {
+    EXPECT_EQ(LibjpegStartWithin(jpeg, static_cast<long>(estimate)), 0) << "the estimate covers libjpeg's count";
+    EXPECT_EQ(LibjpegStartWithin(jpeg, static_cast<long>(estimate / 16 * 15)), JERR_NO_BACKING_STORE)
+        << "the estimate is within a sixteenth of libjpeg's count";
+  }
+}
+
+// The whole decode, the decoder's own buffers included, stays within the estimate and the
+// result.
+TEST_P(JpegMemoryTest, DecodeStaysWithinTheEstimate) {
+  const Bytes jpeg = Encode();
+  const std::size_t estimate = JpegWorkingMemory(ReadJpegHeader(jpeg));
+  DecodedPixels d;
+  std::size_t growth = 0;
+  {
+    const testsupport::PeakMemory memory;
+    d = DecodeJpeg(jpeg, 500, 340);
+    growth = memory.Growth();
+  }
+  ASSERT_EQ(d.width, 500);
+  const std::size_t result = 500 * 340 * 4;
+  // Room for code pages that the first decode of a kind brings in.
+  EXPECT_LE(growth, estimate + result + (std::size_t{1} << 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegMemoryTest, ::testing::ValuesIn(kMemoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The rule's figures: 64 MiB, and 1024 more bytes for each byte of the file.
+TEST(JpegMemoryLimitTest, GrowsWithTheFileAboveAFloor) {
+  EXPECT_EQ(JpegMemoryLimit(0), std::size_t{67108864});
+  EXPECT_EQ(JpegMemoryLimit(39933), std::size_t{108000256});
+  EXPECT_EQ(JpegMemoryLimit(std::size_t{25} << 20), std::size_t{26910654464});
+  EXPECT_EQ(JpegMemoryLimit(std::numeric_limits<std::size_t>::max()), std::numeric_limits<std::size_t>::max())
+      << "saturates";
+}
 
 // ---- Files --------------------------------------------------------------------------------
 
@@ -462,6 +621,100 @@ TEST_P(JpegFileErrorTest, ThrowsFileOpenErrorWithTheNameAsGiven) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, JpegFileErrorTest, ::testing::ValuesIn(kUnopenable),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The size limit at load --------------------------------------------------------------
+
+constexpr std::uintmax_t kLimit = std::uintmax_t{256} << 20;  // 256 Mo
+
+// Throws what loading the name throws, or returns an empty text when it loads.
+std::string LoadError(TJPEGImage& picture, const std::string& name) {
+  try {
+    picture.LoadFromFile(name);
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+class JpegFileSizeTest : public InTempDir {};
+
+// A valid picture padded with zeros (a sparse file) to the limit loads and shows; one more
+// byte and it is refused with its own message, the picture keeping what it held.
+TEST_F(JpegFileSizeTest, LoadsUpToTheLimitAndRefusesAByteMore) {
+  testsupport::WriteBytes("3.jpg", ColourBlocksJpeg());
+  std::filesystem::resize_file("3.jpg", kLimit);
+  TJPEGImage picture;
+  ASSERT_EQ(LoadError(picture, "3.jpg"), "");
+  EXPECT_EQ(picture.DataSize(), kLimit);
+  EXPECT_EQ(picture.Width(), 48);
+  const DecodedPixels shown = DecodeJpeg(ColourBlocksJpeg(), 48, 32);
+  const QImage* image = picture.DecodedImage(500, 340);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->pixel(8, 8) & 0xFFFFFFu, shown.pixels[8 * 48 + 8] & 0xFFFFFFu);
+
+  std::filesystem::resize_file("3.jpg", kLimit + 1);
+  EXPECT_EQ(LoadError(picture, "3.jpg"), "Le fichier 3.jpg est trop volumineux (plus de 256 Mo)");
+  EXPECT_EQ(picture.DataSize(), kLimit) << "the picture keeps what it held";
+}
+
+// The refusal reads nothing: a 100 GB sparse file costs no memory.
+TEST_F(JpegFileSizeTest, HundredGigabyteFileIsRefusedWithoutReadingIt) {
+  testsupport::WriteBytes("7.jpg", ColourBlocksJpeg());
+  std::error_code error;
+  std::filesystem::resize_file("7.jpg", std::uintmax_t{100} << 30, error);
+  if (error) GTEST_SKIP() << "this file system holds no 100 GB sparse file: " << error.message();
+  TJPEGImage picture;
+  std::string message;
+  std::size_t growth = 0;
+  {
+    const testsupport::PeakMemory memory;
+    message = LoadError(picture, "7.jpg");
+    growth = memory.Growth();
+  }
+  EXPECT_EQ(message, "Le fichier 7.jpg est trop volumineux (plus de 256 Mo)");
+  EXPECT_TRUE(picture.Empty());
+  EXPECT_LE(growth, std::size_t{256} << 10);
+}
+
+// While another thread cuts the file and writes it back again and again, every load gets a
+// part of it no larger than the file ever was, and fails only as a cut file does.
+TEST_F(JpegFileSizeTest, FileChangingWhileReadIsReadSafely) {
+  const Bytes jpeg = ColourBlocksJpeg(Opt([](auto& o) { o.quality = 100; }));
+  testsupport::WriteBytes("2.jpg", jpeg);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    const int fd = ::open("2.jpg", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    for (std::size_t cut = 0; !stop; cut = (cut + 97) % jpeg.size()) {
+      if (::ftruncate(fd, static_cast<off_t>(cut)) != 0) break;
+      if (::pwrite(fd, jpeg.data() + cut, jpeg.size() - cut, static_cast<off_t>(cut)) < 0) break;
+    }
+    ::close(fd);
+  });
+  int loaded = 0;
+  for (int i = 0; i < 300; ++i) {
+    TJPEGImage picture;
+    try {
+      picture.LoadFromFile("2.jpg");
+    } catch (const EJPEG&) {
+      continue;
+    }
+    ++loaded;
+    EXPECT_LE(picture.DataSize(), jpeg.size());
+    if (picture.DataSize() > 0) {
+      EXPECT_EQ(picture.Width(), 48);
+    }
+    QImage view(60, 40, QImage::Format_RGB32);
+    QPainter painter(&view);
+    try {
+      picture.Draw(painter, 0, 0, 60, 40);
+    } catch (const EJPEG&) {
+    }
+  }
+  stop = true;
+  writer.join();
+  EXPECT_GT(loaded, 0);
+}
 
 class JpegPictureFileTest : public InTempDir {
  protected:

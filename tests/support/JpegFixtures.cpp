@@ -2,6 +2,8 @@
 // itself: it is printed and the test program stops.
 #include "tests/support/JpegFixtures.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -58,7 +60,28 @@ std::vector<jpeg_scan_info> SingleComponentScript(int scans) {
   return script;
 }
 
+std::uint32_t Hash(std::uint32_t x, std::uint32_t y) {
+  std::uint32_t h = x * 0x9E3779B1u ^ y * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  return h ^ h >> 12;
+}
+
 }  // namespace
+
+void PhotoRow(int width, int height, int y, unsigned char* rgb) {
+  const auto clip = [](int v) { return static_cast<unsigned char>(std::clamp(v, 0, 255)); };
+  for (int x = 0; x < width; ++x, rgb += 3) {
+    const std::uint32_t h = Hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    const int n = static_cast<int>(h % 33) - 16;
+    const int n2 = static_cast<int>(h >> 8 & 15) - 8;
+    const long long xx = x, yy = y;
+    const int texture = ((x / 7 + y / 5) & 15) + static_cast<int>((xx * xx / 2048 + yy * yy / 4096) >> 4 & 31);
+    rgb[0] = clip(40 + static_cast<int>(xx * 150 / width) + texture + n);
+    rgb[1] = clip(60 + static_cast<int>(yy * 120 / height) + texture / 2 + n + n2);
+    rgb[2] = clip(200 - static_cast<int>(xx * 80 / width) - static_cast<int>(yy * 60 / height) + texture + n2);
+  }
+}
 
 RawImage MakeImage(int width, int height, J_COLOR_SPACE colorSpace, const SampleFunction& sample) {
   RawImage image;
@@ -76,6 +99,17 @@ RawImage MakeImage(int width, int height, J_COLOR_SPACE colorSpace, const Sample
 }
 
 std::vector<unsigned char> EncodeJpeg(const RawImage& image, const JpegOptions& options) {
+  const std::size_t stride = static_cast<std::size_t>(image.width) * image.components;
+  return EncodeJpegRows(
+      image.width, image.height, image.colorSpace,
+      [&image, stride](int y, unsigned char* samples) {
+        std::copy_n(image.samples.data() + static_cast<std::size_t>(y) * stride, stride, samples);
+      },
+      options);
+}
+
+std::vector<unsigned char> EncodeJpegRows(int width, int height, J_COLOR_SPACE colorSpace,
+                                          const RowFunction& row, const JpegOptions& options) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr err{};
   cinfo.err = jpeg_std_error(&err);
@@ -86,10 +120,11 @@ std::vector<unsigned char> EncodeJpeg(const RawImage& image, const JpegOptions& 
   unsigned long size = 0;
   jpeg_mem_dest(&cinfo, &buffer, &size);
 
-  cinfo.image_width = static_cast<JDIMENSION>(image.width);
-  cinfo.image_height = static_cast<JDIMENSION>(image.height);
-  cinfo.input_components = image.components;
-  cinfo.in_color_space = image.colorSpace;
+  const int components = ComponentsOf(colorSpace);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = colorSpace;
   jpeg_set_defaults(&cinfo);
   if (options.fileColorSpace) jpeg_set_colorspace(&cinfo, *options.fileColorSpace);
   if (options.adobeMarker) cinfo.write_Adobe_marker = *options.adobeMarker ? TRUE : FALSE;
@@ -104,6 +139,16 @@ std::vector<unsigned char> EncodeJpeg(const RawImage& image, const JpegOptions& 
     script = SingleComponentScript(options.scans);
     cinfo.scan_info = script.data();
     cinfo.num_scans = static_cast<int>(script.size());
+  } else if (options.separateScans) {
+    for (int ci = 0; ci < cinfo.num_components; ++ci) {
+      jpeg_scan_info scan{};
+      scan.comps_in_scan = 1;
+      scan.component_index[0] = ci;
+      scan.Se = 63;
+      script.push_back(scan);
+    }
+    cinfo.scan_info = script.data();
+    cinfo.num_scans = static_cast<int>(script.size());
   } else if (options.progressive) {
     jpeg_simple_progression(&cinfo);
   }
@@ -111,10 +156,11 @@ std::vector<unsigned char> EncodeJpeg(const RawImage& image, const JpegOptions& 
   cinfo.restart_in_rows = options.restartRows;
 
   jpeg_start_compress(&cinfo, TRUE);
-  const std::size_t stride = static_cast<std::size_t>(image.width) * image.components;
+  std::vector<JSAMPLE> samples(static_cast<std::size_t>(width) * components);
   while (cinfo.next_scanline < cinfo.image_height) {
-    auto* row = const_cast<JSAMPLE*>(image.samples.data() + cinfo.next_scanline * stride);
-    jpeg_write_scanlines(&cinfo, &row, 1);
+    row(static_cast<int>(cinfo.next_scanline), samples.data());
+    JSAMPROW rows[1] = {samples.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);

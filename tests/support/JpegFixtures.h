@@ -43,9 +43,22 @@ struct JpegOptions {
   // For one-component pictures: a valid progressive script of exactly this many scans
   // (2 to 127); 0 leaves the script to the other options.
   int scans = 0;
+  // Sequential, one scan for each component in turn (a multi-scan file that is not progressive).
+  bool separateScans = false;
 };
 
 std::vector<unsigned char> EncodeJpeg(const RawImage& image, const JpegOptions& options = {});
+
+// Fills one row of samples (width × components bytes) of row y.
+using RowFunction = std::function<void(int y, unsigned char* samples)>;
+
+// Encodes a picture made a row at a time, for pictures too large to hold uncompressed.
+std::vector<unsigned char> EncodeJpegRows(int width, int height, J_COLOR_SPACE colorSpace,
+                                          const RowFunction& row, const JpegOptions& options = {});
+
+// Row y of an RGB picture that compresses like a camera photograph: gradients, a coarse
+// texture and noise of ±16, about 2 bits a pixel at quality 85 (6 MB for 24 Mpx).
+void PhotoRow(int width, int height, int y, unsigned char* rgb);
 
 // Offset of marker 0xFF code among the markers up to the first scan (SOI included), or nullopt.
 std::optional<std::size_t> FindMarker(std::span<const unsigned char> jpeg, unsigned char code);

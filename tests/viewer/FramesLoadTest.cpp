@@ -46,7 +46,7 @@ TEST_P(FramesLoad, OpensTheWindowAndReportsTheFirstFailingFrame) {
   }
 
   EXPECT_EQ(boxes, (std::vector<Box>{Box{"Zooming", c.box}}));
-  EXPECT_EQ(app->Title(), platform::TApplication::TitleFromExeName(argv[0]));
+  EXPECT_EQ(app->Title(), "Zooming") << "the program's name, capitalised";
   for (int i = 1; i < c.bad; ++i) {
     ASSERT_NE(Frames[i], nullptr) << i;
     EXPECT_NE(Frames[i]->Picture().Graphic(), nullptr) << i;
@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"FolderInsteadOfFile", 7, FrameKind::Folder, "Impossible d'ouvrir le fichier 7.jpg."},
         LoadCase{"NotAJpeg", 5, FrameKind::NotJpeg, JpegError(JERR_NO_SOI)},
         LoadCase{"HeaderCut", 2, FrameKind::HeaderCut, JpegError(JERR_NO_IMAGE)},
+        // No full stop is added after the closing bracket.
+        LoadCase{"TooLarge", 5, FrameKind::TooLarge, "Le fichier 5.jpg est trop volumineux (plus de 256 Mo)"},
         // These two load; their faults only show when they are drawn.
         LoadCase{"Empty", 4, FrameKind::Empty, ""}, LoadCase{"DataCut", 6, FrameKind::DataCut, ""}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });

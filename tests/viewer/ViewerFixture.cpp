@@ -51,6 +51,10 @@ void WriteFrame(const std::filesystem::path& folder, int frame, FrameKind kind) 
       bytes.resize(scan + (bytes.size() - scan) / 2);
       break;
     }
+    case FrameKind::TooLarge:
+      testsupport::WriteBytes(path, bytes);
+      std::filesystem::resize_file(path, (std::uintmax_t{256} << 20) + 1);
+      return;
   }
   testsupport::WriteBytes(path, bytes);
 }

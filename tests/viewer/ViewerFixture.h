@@ -24,6 +24,7 @@ enum class FrameKind {
   NotJpeg,    // another format's signature
   HeaderCut,  // ends before the frame header
   DataCut,    // ends halfway through the picture data
+  TooLarge,   // the good picture followed by zeros, past the size limit (a sparse file)
 };
 
 // The good picture of a frame: 64 × 48, a colour of its own.
