@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-private-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
   clang libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()
