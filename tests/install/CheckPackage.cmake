@@ -112,23 +112,23 @@ package_files(dev_files ${dev_deb})
 component_files(runtime_files Runtime)
 component_files(development_files Development)
 require_files("the program's package" "${program_files}" ${runtime_files}
-  usr/bin/zooming
-  usr/share/applications/zooming.desktop
-  usr/share/metainfo/org.zooming.zooming.metainfo.xml
-  usr/share/icons/hicolor/32x32/apps/zooming.png
-  usr/share/icons/hicolor/256x256/apps/zooming.png
-  usr/share/man/man1/zooming.1.gz
-  usr/share/doc/zooming/copyright
-  usr/share/doc/zooming/changelog.gz)
+  usr/${BINDIR}/zooming
+  usr/${DATADIR}/applications/zooming.desktop
+  usr/${DATADIR}/metainfo/org.zooming.zooming.metainfo.xml
+  usr/${DATADIR}/icons/hicolor/32x32/apps/zooming.png
+  usr/${DATADIR}/icons/hicolor/256x256/apps/zooming.png
+  usr/${DATADIR}/man/man1/zooming.1.gz
+  usr/${DATADIR}/doc/zooming/copyright
+  usr/${DATADIR}/doc/zooming/changelog.gz)
 require_files("the development package" "${dev_files}" ${development_files}
-  usr/include/newtrackbar/slider/UNewTrackBar.h
-  usr/include/newtrackbar/platform/Form.h
-  usr/lib/libnewtrackbar.a
-  usr/lib/libplatform.a
-  usr/lib/cmake/NewTrackBar/NewTrackBarConfig.cmake
-  usr/lib/cmake/NewTrackBar/NewTrackBarConfigVersion.cmake
-  usr/share/doc/libnewtrackbar-dev/copyright
-  usr/share/doc/libnewtrackbar-dev/changelog.gz)
+  usr/${INCLUDEDIR}/newtrackbar/slider/UNewTrackBar.h
+  usr/${INCLUDEDIR}/newtrackbar/platform/Form.h
+  usr/${LIBDIR}/libnewtrackbar.a
+  usr/${LIBDIR}/libplatform.a
+  usr/${LIBDIR}/cmake/NewTrackBar/NewTrackBarConfig.cmake
+  usr/${LIBDIR}/cmake/NewTrackBar/NewTrackBarConfigVersion.cmake
+  usr/${DATADIR}/doc/libnewtrackbar-dev/copyright
+  usr/${DATADIR}/doc/libnewtrackbar-dev/changelog.gz)
 foreach(path IN LISTS program_files)
   if(path MATCHES "/include/|\\.a$|/cmake/|/plugins/")
     message(FATAL_ERROR "the program's package holds a development file: ${path}")
@@ -138,7 +138,7 @@ foreach(path IN LISTS program_files)
   endif()
 endforeach()
 foreach(path IN LISTS dev_files)
-  if(path MATCHES "^usr/bin/|^usr/share/(applications|icons|metainfo|man)/")
+  if(path MATCHES "^usr/${BINDIR}/|^usr/${DATADIR}/(applications|icons|metainfo|man)/")
     message(FATAL_ERROR "the development package holds a file of the program: ${path}")
   endif()
 endforeach()
@@ -152,7 +152,7 @@ run(ignored ${DPKG_DEB} -x ${dev_deb} ${root})
 # Debian's machine-readable format and grants the licence of the LICENSE file.
 file(READ ${SOURCE_DIR}/LICENSE license)
 foreach(package zooming libnewtrackbar-dev)
-  run(changelog ${GZIP} -dc ${root}/usr/share/doc/${package}/changelog.gz)
+  run(changelog ${GZIP} -dc ${root}/usr/${DATADIR}/doc/${package}/changelog.gz)
   if(NOT changelog MATCHES "^zooming \\(([^)]*)\\) ")
     message(FATAL_ERROR "${package}'s changelog does not start with an entry:\n${changelog}")
   endif()
@@ -160,7 +160,7 @@ foreach(package zooming libnewtrackbar-dev)
     message(FATAL_ERROR "${package}'s changelog ends at ${CMAKE_MATCH_1}, the package is "
       "${VERSION}: add an entry for it to packaging/changelog")
   endif()
-  file(READ ${root}/usr/share/doc/${package}/copyright copyright)
+  file(READ ${root}/usr/${DATADIR}/doc/${package}/copyright copyright)
   if(NOT copyright MATCHES "^Format: [^\n]*copyright-format/1.0/\n")
     message(FATAL_ERROR "${package}'s copyright file is not machine-readable:\n${copyright}")
   endif()
@@ -175,7 +175,7 @@ foreach(package zooming libnewtrackbar-dev)
       "${granted}")
   endif()
 endforeach()
-run(manual ${GZIP} -dc ${root}/usr/share/man/man1/zooming.1.gz)
+run(manual ${GZIP} -dc ${root}/usr/${DATADIR}/man/man1/zooming.1.gz)
 if(NOT manual MATCHES "^\\.TH ZOOMING 1 [^\n]*${VERSION}")
   message(FATAL_ERROR "the manual page is not zooming(1) of version ${VERSION}:\n${manual}")
 endif()
@@ -187,7 +187,7 @@ run(ignored ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${consumer_build}
   -DCMAKE_PREFIX_PATH=${root}/usr -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
   -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
 file(STRINGS ${consumer_build}/CMakeCache.txt found REGEX "^NewTrackBar_DIR:")
-if(NOT found STREQUAL "NewTrackBar_DIR:PATH=${root}/usr/lib/cmake/NewTrackBar")
+if(NOT found STREQUAL "NewTrackBar_DIR:PATH=${root}/usr/${LIBDIR}/cmake/NewTrackBar")
   message(FATAL_ERROR "the consumer found the slider elsewhere: ${found}")
 endif()
 run(ignored ${CMAKE_COMMAND} --build ${consumer_build})
