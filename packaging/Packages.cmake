@@ -28,7 +28,9 @@ string(CONFIGURE [[
     endforeach()
   endif()
 ]] zooming_strip_archives @ONLY)
-install(CODE "${zooming_strip_archives}" COMPONENT Development)
+if(CMAKE_STRIP)
+  install(CODE "${zooming_strip_archives}" COMPONENT Development)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
