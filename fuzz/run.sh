@@ -14,7 +14,7 @@ build=build-fuzz
 jobs="$(nproc)"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZOOMING_FUZZ=ON -DZOOMING_SANITIZE=ON -DZOOMING_BUILD_TESTS=OFF -DZOOMING_BUILD_BENCH=OFF >/dev/null
+  -DZOOMING_FUZZ=ON -DZOOMING_SANITIZE=ON -DZOOMING_WERROR=ON -DZOOMING_BUILD_TESTS=OFF -DZOOMING_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target fuzz_jpeg fuzz_slider make_fuzz_corpus sample_frames
 
 # Fresh seeds each run; what the fuzzers add goes to a corpus of their own, kept between runs.

@@ -9,7 +9,7 @@ packages=(
   xvfb xdotool x11-utils
   dbus-x11 at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()

@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
 build="$root/build"
-args=()
+args=(-DZOOMING_WERROR=ON)   # no warning passes the tests
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-sanitize"
   args+=(-DZOOMING_SANITIZE=ON)

@@ -21,7 +21,11 @@ class XServer {
   void Stop();
 
   // ":N", for DISPLAY.
-  std::string DisplayName() const { return ":" + std::to_string(FDisplay); }
+  std::string DisplayName() const {
+    std::string name = std::to_string(FDisplay);
+    name.insert(name.begin(), ':');
+    return name;
+  }
 
  private:
   pid_t FPid = -1;
