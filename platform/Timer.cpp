@@ -1,32 +1,53 @@
-// Timer over a precise QTimer, so that 300, 500 and 700 ms steps keep their length.
+// Timer over a kernel timer descriptor that the event loop watches. A QTimer counts whole
+// milliseconds from the moment it is started, so a timer that sleeps and resumes through one
+// would land up to a millisecond off its beat at every resume; a timer descriptor takes an
+// absolute due time in the monotonic clock to the nanosecond, so every tick falls on the beat
+// however often the timer rests.
 #include "platform/Timer.h"
 
-#include <QTimer>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <system_error>
 
 #include "platform/Guard.h"
 
 namespace platform {
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FTimer(std::make_unique<QTimer>()) {
-  FTimer->setTimerType(Qt::PreciseTimer);
-  QObject::connect(FTimer.get(), &QTimer::timeout, [this] { Tick(); });
+namespace {
+
+// steady_clock reads CLOCK_MONOTONIC on Linux, the clock the descriptor counts in.
+timespec ToTimespec(std::chrono::steady_clock::time_point t) {
+  using namespace std::chrono;
+  const auto ns = duration_cast<nanoseconds>(t.time_since_epoch()).count();
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  return ts;
+}
+
+}  // namespace
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
+  FAlarm = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (FAlarm < 0) throw std::system_error(errno, std::generic_category(), "timerfd_create");
+  FNotifier = std::make_unique<QSocketNotifier>(FAlarm, QSocketNotifier::Read);
+  QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { Tick(); });
   Restart();
 }
 
-void TTimer::Tick() {
-  FBeat = std::chrono::steady_clock::now();
-  // A resumed timer first waits out the rest of its beat, then ticks at its interval again.
-  if (FTimer->interval() != static_cast<int>(FInterval)) FTimer->start(static_cast<int>(FInterval));
-  Guarded([this] {
-    if (OnTimer) OnTimer(this);
-  });
+TTimer::~TTimer() {
+  FNotifier.reset();
+  ::close(FAlarm);
 }
 
-TTimer::~TTimer() = default;
-
 void TTimer::SetInterval(unsigned ms) {
-  ms = std::min(ms, 0x7FFFFFFFu);  // what a QTimer can count
+  ms = std::min(ms, static_cast<unsigned>(INT_MAX));  // what RemainingTime can report
   if (ms == FInterval) return;
   FInterval = ms;
   Restart();
@@ -41,27 +62,61 @@ void TTimer::SetEnabled(bool v) {
 void TTimer::SetIdle(bool v) {
   if (v == FIdle) return;
   FIdle = v;
-  if (FIdle) {
-    FTimer->stop();
-    return;
-  }
-  if (!FEnabled || FInterval == 0) return;
-  using namespace std::chrono;
-  const auto interval = milliseconds(FInterval);
-  const auto since = duration_cast<milliseconds>(steady_clock::now() - FBeat);
-  const auto left = interval - since % interval;
-  FTimer->start(static_cast<int>(left.count()));
+  Arm();
 }
 
-int TTimer::RemainingTime() const { return FTimer->isActive() ? FTimer->remainingTime() : -1; }
-
 void TTimer::Restart() {
-  FBeat = std::chrono::steady_clock::now();
-  if (FEnabled && FInterval > 0 && !FIdle) {
-    FTimer->start(static_cast<int>(FInterval));
-  } else {
-    FTimer->stop();
+  FOrigin = TClock::now();
+  Arm();
+}
+
+namespace {
+
+// The first point of the grid origin + k * interval (k >= 1) after now.
+std::chrono::steady_clock::time_point NextBeat(std::chrono::steady_clock::time_point origin,
+                                               std::chrono::milliseconds interval,
+                                               std::chrono::steady_clock::time_point now) {
+  const auto since = now - origin;
+  if (since < since.zero()) return origin + interval;
+  return origin + (since / interval + 1) * interval;
+}
+
+}  // namespace
+
+void TTimer::Arm() {
+  if (FTicking) return;  // the tick arms the next beat once its handler returns
+  itimerspec alarm{};
+  FArmed = FEnabled && FInterval > 0 && !FIdle;
+  if (FArmed) {
+    FDue = NextBeat(FOrigin, std::chrono::milliseconds(FInterval), TClock::now());
+    alarm.it_value = ToTimespec(FDue);
   }
+  // Clearing needs a zero value; a due time is never zero, since the clock counts from boot.
+  timerfd_settime(FAlarm, FArmed ? TFD_TIMER_ABSTIME : 0, &alarm, nullptr);
+}
+
+void TTimer::Tick() {
+  std::uint64_t expirations = 0;
+  const ssize_t got = ::read(FAlarm, &expirations, sizeof expirations);
+  if (got != static_cast<ssize_t>(sizeof expirations) || !FArmed) return;  // cleared meanwhile
+  FArmed = false;
+  FTicking = true;
+  // A tick handled late, even by several beats, is one tick; the next one keeps the beat.
+  Guarded([this] {
+    if (OnTimer) OnTimer(this);
+  });
+  FTicking = false;
+  Arm();
+}
+
+int TTimer::RemainingTime() const {
+  using namespace std::chrono;
+  if (!FEnabled || FInterval == 0 || FIdle) return -1;
+  const auto now = TClock::now();
+  // Inside a tick the next one is not yet armed: it falls on the next beat.
+  const auto due = FArmed ? FDue : NextBeat(FOrigin, milliseconds(FInterval), now);
+  if (due <= now) return 0;
+  return static_cast<int>(ceil<milliseconds>(due - now).count());
 }
 
 }  // namespace platform
