@@ -10,9 +10,10 @@
 //
 //   beat_bench [CYCLES] [SEED]      (defaults: 40 cycles, a random seed)
 //
-// Prints one line per timer and zone: how late its ticks were handled after their due time
-// (min / median / max), the spread of that phase, the phase over the first and the last five
-// cycles (an error that grows with the rests shows there), and the same for its reference.
+// Prints one line per timer and zone, in milliseconds: how late its ticks were handled after
+// their due time (min / median / max) and the spread of that phase; the median phase over the
+// first and over the last five cycles (an error that grows with the rests shows there); each
+// tick less its reference's tick on the same beat; and how late the reference itself was.
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -149,13 +150,17 @@ void Report(const Measured& m) {
     if (run.CycleOf[i] >= 1 && run.CycleOf[i] <= 5) first.push_back(j.Lateness[i]);
     if (run.CycleOf[i] > cycles - 5) last.push_back(j.Lateness[i]);
   }
+  std::vector<double> against;
+  for (size_t i = 0; i < j.AgainstReference.size(); ++i)
+    if (j.Paired[i]) against.push_back(j.AgainstReference[i]);
+  const beat::Spread vs = beat::SpreadOf(against);
   const beat::Spread ours = beat::SpreadOf(j.Lateness);
   const beat::Spread reference = beat::SpreadOf(j.ReferenceLateness);
-  std::printf("%-13s %4d ms %4zu ticks  late %7.3f / %7.3f / %7.3f ms  spread %7.3f ms  cycles 1-5 %7.3f, last 5 %7.3f"
-              "  | reference late %6.3f / %6.3f / %6.3f ms\n",
+  std::printf("%-12s %3d ms %3zu ticks | late %6.3f / %6.3f / %6.3f, spread %6.3f | cycles 1-5 %6.3f, last 5 %6.3f"
+              " | minus reference %6.3f / %6.3f / %6.3f | reference late %6.3f / %6.3f / %6.3f\n",
               m.Name.c_str(), m.Interval, run.Ticks.size(), ours.Min, ours.Median, ours.Max, ours.Max - ours.Min,
-              beat::SpreadOf(first).Median, beat::SpreadOf(last).Median, reference.Min, reference.Median,
-              reference.Max);
+              beat::SpreadOf(first).Median, beat::SpreadOf(last).Median, vs.Min, vs.Median, vs.Max, reference.Min,
+              reference.Median, reference.Max);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
-// Timer over a kernel timer descriptor that the event loop watches. A QTimer counts whole
-// milliseconds from the moment it is started, so a timer that sleeps and resumes through one
-// would land up to a millisecond off its beat at every resume; a timer descriptor takes an
-// absolute due time in the monotonic clock to the nanosecond, so every tick falls on the beat
-// however often the timer rests.
+// Timer whose ticks fall on a grid of due times in the monotonic clock, to the nanosecond. A
+// QTimer alone counts whole milliseconds from the moment it is started, so a timer that sleeps
+// and resumes through one lands up to a millisecond off its beat at every resume. Here a
+// QTimer armed for the due time rounded down wakes the program just before it, in its place
+// among the program's other timers, and a kernel timer descriptor set to the due time itself
+// gives the tick.
 #include "platform/Timer.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -33,11 +35,17 @@ timespec ToTimespec(std::chrono::steady_clock::time_point t) {
 
 }  // namespace
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FApproach(std::make_unique<QTimer>()) {
+  FApproach->setTimerType(Qt::PreciseTimer);
+  FApproach->setSingleShot(true);
+  QObject::connect(FApproach.get(), &QTimer::timeout, [this] { Approach(); });
   FAlarm = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (FAlarm < 0) throw std::system_error(errno, std::generic_category(), "timerfd_create");
   FNotifier = std::make_unique<QSocketNotifier>(FAlarm, QSocketNotifier::Read);
-  QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { Tick(); });
+  QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] {
+    std::uint64_t expirations = 0;
+    if (::read(FAlarm, &expirations, sizeof expirations) == static_cast<ssize_t>(sizeof expirations)) Tick();
+  });
   Restart();
 }
 
@@ -85,20 +93,31 @@ std::chrono::steady_clock::time_point NextBeat(std::chrono::steady_clock::time_p
 
 void TTimer::Arm() {
   if (FTicking) return;  // the tick arms the next beat once its handler returns
-  itimerspec alarm{};
+  static constexpr itimerspec kCleared{};
+  timerfd_settime(FAlarm, 0, &kCleared, nullptr);
   FArmed = FEnabled && FInterval > 0 && !FIdle;
-  if (FArmed) {
-    FDue = NextBeat(FOrigin, std::chrono::milliseconds(FInterval), TClock::now());
-    alarm.it_value = ToTimespec(FDue);
+  if (!FArmed) {
+    FApproach->stop();
+    return;
   }
-  // Clearing needs a zero value; a due time is never zero, since the clock counts from boot.
-  timerfd_settime(FAlarm, FArmed ? TFD_TIMER_ABSTIME : 0, &alarm, nullptr);
+  const auto now = TClock::now();
+  FDue = NextBeat(FOrigin, std::chrono::milliseconds(FInterval), now);
+  FApproach->start(std::chrono::floor<std::chrono::milliseconds>(FDue - now));
+}
+
+void TTimer::Approach() {
+  if (!FArmed) return;
+  if (TClock::now() >= FDue) {
+    Tick();  // late already, as a busy program may be: tick in the QTimer's turn
+    return;
+  }
+  itimerspec alarm{};
+  alarm.it_value = ToTimespec(FDue);
+  timerfd_settime(FAlarm, TFD_TIMER_ABSTIME, &alarm, nullptr);
 }
 
 void TTimer::Tick() {
-  std::uint64_t expirations = 0;
-  const ssize_t got = ::read(FAlarm, &expirations, sizeof expirations);
-  if (got != static_cast<ssize_t>(sizeof expirations) || !FArmed) return;  // cleared meanwhile
+  if (!FArmed) return;
   FArmed = false;
   FTicking = true;
   // A tick handled late, even by several beats, is one tick; the next one keeps the beat.

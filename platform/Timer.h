@@ -7,6 +7,7 @@
 #include "platform/Component.h"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace platform {
 
@@ -38,6 +39,7 @@ class TTimer : public TComponent {
   void Restart();
   // Sets the alarm for the first beat after now, or clears it while the timer must not tick.
   void Arm();
+  void Approach();
   void Tick();
 
   // The beat is a grid: FOrigin plus whole intervals, counted in the monotonic clock to the
@@ -46,7 +48,11 @@ class TTimer : public TComponent {
   TClock::time_point FDue;
   bool FArmed = false;
   bool FTicking = false;  // inside OnTimer: nothing is armed until it returns
-  int FAlarm = -1;        // a timer descriptor that the event loop watches
+  // A QTimer brings the timer to its due time, less than a millisecond early, among the
+  // program's other timers in the order they fall due; a timer descriptor that the event loop
+  // watches then ticks at the due time itself.
+  std::unique_ptr<QTimer> FApproach;
+  int FAlarm = -1;
   std::unique_ptr<QSocketNotifier> FNotifier;
   unsigned FInterval = 1000;
   bool FEnabled = true;

@@ -218,6 +218,45 @@ INSTANTIATE_TEST_SUITE_P(
                       400}),
     [](const testing::TestParamInfo<CountdownCase>& info) { return std::string(info.param.Name); });
 
+// --- Among other timers -------------------------------------------------------------------------
+
+// A program held up past several due times handles them in the order they fell due, ours among
+// a plain QTimer's, as Qt does for its own timers; tests that judge a countdown by the order of
+// two ticks rely on it.
+struct TurnCase {
+  const char* Name;
+  unsigned OursMs;
+  int OtherMs;
+  bool OursFirst;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.Name; }
+
+class Turn : public testing::TestWithParam<TurnCase> {};
+
+TEST_P(Turn, AHeldUpProgramTicksInTheOrderTheTimersFellDue) {
+  const TurnCase& c = GetParam();
+  std::vector<std::string> order;
+  TTimer timer(nullptr);
+  timer.OnTimer = [&](platform::TObject*) {
+    order.push_back("ours");
+    timer.SetEnabled(false);
+  };
+  timer.SetInterval(c.OursMs);
+  QTimer::singleShot(c.OtherMs, Qt::PreciseTimer, [&] { order.push_back("other"); });
+  // Busy past both due times, without a look at the events.
+  const auto until = beat::Clock::now() + std::chrono::milliseconds(std::max<int>(static_cast<int>(c.OursMs), c.OtherMs) + 100);
+  while (beat::Clock::now() < until) {
+  }
+  ASSERT_TRUE(RunUntil([&] { return order.size() == 2; }, 2s));
+  EXPECT_EQ(order.front(), c.OursFirst ? "ours" : "other");
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, Turn,
+                         testing::Values(TurnCase{"OursDueFirst", 100, 130, true},
+                                         TurnCase{"OtherDueFirst", 130, 100, false}),
+                         [](const testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.Name); });
+
 // --- Sleeping -----------------------------------------------------------------------------------
 
 // How often the event loop wakes while it runs for duration, with nothing else to do.
