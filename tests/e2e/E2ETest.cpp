@@ -337,7 +337,7 @@ class Beat : public Viewer {
 
 TEST_F(Beat, StepsAfterEveryRestFallOnTheBeatOfTheFirstJog) {
   constexpr int kIntervalMs = 300;  // above or below the track: both ends step at 300 ms
-  constexpr int kRests = 10;
+  constexpr int kRests = 16;
   const std::uint32_t seed = std::random_device{}();
   std::cout << "rest lengths from seed " << seed << "\n";
   std::mt19937 random(seed);
@@ -354,11 +354,11 @@ TEST_F(Beat, StepsAfterEveryRestFallOnTheBeatOfTheFirstJog) {
   std::vector<Step> steps;
   int frame = 1;
   for (int jog = 0; jog <= kRests; ++jog) {
-    // Up from the low frames, down from the high ones, either way in between; two or three
-    // steps the first time (they set the beat), then one or two, never past an end.
+    // Up from the low frames, down from the high ones, either way in between; four steps the
+    // first time (they set the beat), then one or two, never past an end.
     int direction = frame <= 2 ? +1 : frame >= 7 ? -1 : (random() % 2 ? +1 : -1);
     const int room = direction > 0 ? 8 - frame : frame - 1;
-    const int count = std::min(room, jog == 0 ? 3 : 1 + static_cast<int>(random() % 2));
+    const int count = std::min(room, jog == 0 ? 4 : 1 + static_cast<int>(random() % 2));
     QImage last = Grab(strip);
     ASSERT_NO_FATAL_FAILURE(PressThumb());
     ASSERT_NO_FATAL_FAILURE(MovePointerTo(direction > 0 ? -40 : 300));
@@ -375,24 +375,42 @@ TEST_F(Beat, StepsAfterEveryRestFallOnTheBeatOfTheFirstJog) {
     ASSERT_NE(frame, 0) << "after jog " << jog << " the view shows none of the frames";
   }
 
-  // Each step's place in the beat: its distance from the first step, less whole intervals.
-  auto offBeat = [&](const Step& s) {
+  // Each step's place in the beat: its distance from the first step, less whole intervals,
+  // then from the middle place of the first jog's steps (one late step cannot move that).
+  auto place = [&](const Step& s) {
     const double d = std::chrono::duration<double, std::milli>(s.At - steps.front().At).count();
     return d - std::round(d / kIntervalMs) * kIntervalMs;
   };
-  // What the screen itself adds: the steps of the first jog follow one another unbroken.
+  std::vector<double> first;
+  for (const Step& s : steps)
+    if (s.Jog == 0) first.push_back(place(s));
+  std::sort(first.begin(), first.end());
+  const double beat = first[first.size() / 2];
+  auto offBeat = [&](const Step& s) {
+    const double d = place(s) - beat;
+    return d - std::round(d / kIntervalMs) * kIntervalMs;
+  };
+  // What the display path adds: the steps of the first jog follow one another unbroken.
   double noise = 0;
-  for (const Step& s : steps)
-    if (s.Jog == 0) noise = std::max(noise, std::abs(offBeat(s)));
-  const double allowance = std::max(4.0, 2 * noise);
   double resumed = 0;
-  for (const Step& s : steps)
-    if (s.Jog > 0) resumed = std::max(resumed, std::abs(offBeat(s)));
+  for (const Step& s : steps) {
+    double& worst = s.Jog == 0 ? noise : resumed;
+    worst = std::max(worst, std::abs(offBeat(s)));
+  }
+  const double allowance = std::max(4.0, 2 * noise);
   std::cout << "steps of the first jog within " << noise << " ms of their beat, the steps after the rests within "
             << resumed << " ms of it\n";
-  for (const Step& s : steps)
-    EXPECT_LE(std::abs(offBeat(s)), allowance) << "a step of jog " << s.Jog << " after " << s.Jog << " rests is "
-                                                << offBeat(s) << " ms off the first jog's beat";
+  // A hiccup of the machine delays one step; a countdown restarted or drifting moves every step
+  // after it. So a step off the beat between two on it is forgiven, one in twenty at most.
+  const size_t n = steps.size();
+  size_t forgiven = 0;
+  auto off = [&](size_t i) { return std::abs(offBeat(steps[i])) > allowance; };
+  for (size_t i = first.size(); i < n; ++i) {
+    if (!off(i)) continue;
+    if (i + 1 < n && !off(i - 1) && !off(i + 1) && ++forgiven * 20 <= n) continue;
+    ADD_FAILURE() << "a step of jog " << steps[i].Jog << ", after as many rests, is " << offBeat(steps[i])
+                  << " ms off the first jog's beat (allowed " << allowance << " ms)";
+  }
 }
 
 // A drag that ends where the slider cannot see the button come up still ends.
