@@ -50,6 +50,7 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FApproach(std::make_uni
 }
 
 TTimer::~TTimer() {
+  *FAlive = false;
   FNotifier.reset();
   ::close(FAlarm);
 }
@@ -120,10 +121,12 @@ void TTimer::Tick() {
   if (!FArmed) return;
   FArmed = false;
   FTicking = true;
+  const std::shared_ptr<bool> alive = FAlive;
   // A tick handled late, even by several beats, is one tick; the next one keeps the beat.
   Guarded([this] {
     if (OnTimer) OnTimer(this);
   });
+  if (!*alive) return;
   FTicking = false;
   Arm();
 }

@@ -48,6 +48,8 @@ class TTimer : public TComponent {
   TClock::time_point FDue;
   bool FArmed = false;
   bool FTicking = false;  // inside OnTimer: nothing is armed until it returns
+  // False once the timer is freed, which its own OnTimer may do.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   // A QTimer brings the timer to its due time, less than a millisecond early, among the
   // program's other timers in the order they fall due; a timer descriptor that the event loop
   // watches then ticks at the due time itself.

@@ -299,4 +299,16 @@ TEST(TimerSleep, AnIdleTimerDoesNotWakeTheProgram) {
   EXPECT_LE(off, quiet + 1);
 }
 
+TEST(TimerSleep, AHandlerMayFreeItsTimer) {
+  auto* timer = new TTimer(nullptr);
+  bool freed = false;
+  timer->OnTimer = [&freed, timer](platform::TObject*) {
+    freed = true;
+    delete timer;  // frees this handler too: the last thing it does
+  };
+  timer->SetInterval(20);
+  ASSERT_TRUE(RunUntil([&] { return freed; }, 2s));
+  QCoreApplication::processEvents();  // nothing of the timer may run after it is gone
+}
+
 }  // namespace
