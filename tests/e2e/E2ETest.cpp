@@ -9,8 +9,13 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -295,6 +300,118 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{"TwoNotchesDownBackEvery500ms", true, 110, 89, -1, 500},
                     StepCase{"BelowTheTrackBackEvery300ms", true, 300, 106, -1, 300}),
     [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.Name); });
+
+// Jogging again after a rest, at the interval the timer already has, keeps the countdown that
+// the first jog started: every step falls on the beat of the first jog's steps, however many
+// rests come between. A countdown restarted by the wake would put each resumed step anywhere in
+// the beat; one resumed from the handled tick drifts later with every rest.
+class Beat : public Viewer {
+ protected:
+  // A row of the view that differs between any two neighbouring frames: a step shows there, and
+  // a thin strip can be read far more often than the whole view.
+  int StepRow() const {
+    for (int y = kView.height() / 2; y < kView.height(); ++y) {
+      bool differs = true;
+      for (int n = 1; n < 8 && differs; ++n)
+        differs = FFrames->Frame(n).copy(0, y, kView.width(), 1) != FFrames->Frame(n + 1).copy(0, y, kView.width(), 1);
+      if (differs) return y;
+    }
+    return -1;
+  }
+
+  // Reads the strip as fast as the display answers until it changes; when it changed.
+  bool WaitForStep(const QRect& strip, QImage& last, Clock::time_point& at, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      QImage now = Grab(strip);
+      const auto seen = Clock::now();
+      if (now != last) {
+        last = now;
+        at = seen;
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(Beat, StepsAfterEveryRestFallOnTheBeatOfTheFirstJog) {
+  constexpr int kIntervalMs = 300;  // above or below the track: both ends step at 300 ms
+  constexpr int kRests = 16;
+  const std::uint32_t seed = std::random_device{}();
+  std::cout << "rest lengths from seed " << seed << "\n";
+  std::mt19937 random(seed);
+
+  const int row = StepRow();
+  ASSERT_GE(row, 0) << "no row of the view tells the frames apart";
+  const QRect strip(kView.x(), kView.y() + row, kView.width(), 1);
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
+
+  struct Step {
+    int Jog;
+    Clock::time_point At;
+  };
+  std::vector<Step> steps;
+  int frame = 1;
+  for (int jog = 0; jog <= kRests; ++jog) {
+    // Up from the low frames, down from the high ones, either way in between; four steps the
+    // first time (they set the beat), then one or two, never past an end.
+    int direction = frame <= 2 ? +1 : frame >= 7 ? -1 : (random() % 2 ? +1 : -1);
+    const int room = direction > 0 ? 8 - frame : frame - 1;
+    const int count = std::min(room, jog == 0 ? 4 : 1 + static_cast<int>(random() % 2));
+    QImage last = Grab(strip);
+    ASSERT_NO_FATAL_FAILURE(PressThumb());
+    ASSERT_NO_FATAL_FAILURE(MovePointerTo(direction > 0 ? -40 : 300));
+    for (int i = 0; i < count; ++i) {
+      Clock::time_point at;
+      ASSERT_TRUE(WaitForStep(strip, last, at, milliseconds(kIntervalMs + 500))) << "jog " << jog << " did not step";
+      steps.push_back({jog, at});
+    }
+    ASSERT_NO_FATAL_FAILURE(Release());
+    Pause(milliseconds(400 + static_cast<int>(random() % 800)));
+    // A release slowed past the next tick on a loaded machine gives one step more: harmless,
+    // since only the steps waited for are judged.
+    frame = ShownFrame();
+    ASSERT_NE(frame, 0) << "after jog " << jog << " the view shows none of the frames";
+  }
+
+  // Each step's place in the beat: its distance from the first step, less whole intervals,
+  // then from the middle place of the first jog's steps (one late step cannot move that).
+  auto place = [&](const Step& s) {
+    const double d = std::chrono::duration<double, std::milli>(s.At - steps.front().At).count();
+    return d - std::round(d / kIntervalMs) * kIntervalMs;
+  };
+  std::vector<double> first;
+  for (const Step& s : steps)
+    if (s.Jog == 0) first.push_back(place(s));
+  std::sort(first.begin(), first.end());
+  const double beat = first[first.size() / 2];
+  auto offBeat = [&](const Step& s) {
+    const double d = place(s) - beat;
+    return d - std::round(d / kIntervalMs) * kIntervalMs;
+  };
+  // What the display path adds: the steps of the first jog follow one another unbroken.
+  double noise = 0;
+  double resumed = 0;
+  for (const Step& s : steps) {
+    double& worst = s.Jog == 0 ? noise : resumed;
+    worst = std::max(worst, std::abs(offBeat(s)));
+  }
+  const double allowance = std::max(4.0, 2 * noise);
+  std::cout << "steps of the first jog within " << noise << " ms of their beat, the steps after the rests within "
+            << resumed << " ms of it\n";
+  // A hiccup of the machine delays one step; a countdown restarted or drifting moves every step
+  // after it. So a step off the beat between two on it is forgiven, one in twenty at most.
+  const size_t n = steps.size();
+  size_t forgiven = 0;
+  auto off = [&](size_t i) { return std::abs(offBeat(steps[i])) > allowance; };
+  for (size_t i = first.size(); i < n; ++i) {
+    if (!off(i)) continue;
+    if (i + 1 < n && !off(i - 1) && !off(i + 1) && ++forgiven * 20 <= n) continue;
+    ADD_FAILURE() << "a step of jog " << steps[i].Jog << ", after as many rests, is " << offBeat(steps[i])
+                  << " ms off the first jog's beat (allowed " << allowance << " ms)";
+  }
+}
 
 // A drag that ends where the slider cannot see the button come up still ends.
 enum class Loss { ReleasedFarOutside, WindowHiddenDuringRelease, FocusTakenByAnotherWindow };
