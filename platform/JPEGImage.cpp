@@ -247,7 +247,7 @@ void TJPEGImage::DecodeAhead(int maxWidth, int maxHeight) {
   if (!data.ticket) Submit(data, data.limitWidth, data.limitHeight);
 }
 
-const TDecodeScheduler::TTicket* TJPEGImage::PendingDecode() const {
+TDecodeScheduler::TTicket* TJPEGImage::PendingDecode() const {
   return FData ? FData->ticket.get() : nullptr;
 }
 

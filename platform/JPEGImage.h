@@ -67,7 +67,7 @@ class TJPEGImage : public TGraphic {
   // How many decodes the shared data has gone through, clones included.
   int DecodeCount() const;
   // The decode on its way, or nullptr.
-  const TDecodeScheduler::TTicket* PendingDecode() const;
+  TDecodeScheduler::TTicket* PendingDecode() const;
 
   // Shared by the picture and its clones; opaque outside the picture's own code.
   struct TData;
