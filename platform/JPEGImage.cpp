@@ -210,7 +210,13 @@ const JpegHeader& TJPEGImage::Header() const {
 }
 
 std::size_t TJPEGImage::DataSize() const { return FData ? FData->size : 0; }
-bool TJPEGImage::HoldsFileData() const { return FData && (FData->bytes || FData->ticket); }
+bool TJPEGImage::HoldsFileData() const {
+  if (!FData) return false;
+  if (FData->bytes) return true;
+  if (!FData->ticket) return false;
+  // A decode that has ended no longer touches its outcome.
+  return !FData->scheduler->Finished(*FData->ticket) || FData->outcome->bytes != nullptr;
+}
 int TJPEGImage::DecodeCount() const { return FData ? FData->decodeCount : 0; }
 
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const {

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-private-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils libjpeg-turbo-progs
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev
 )
