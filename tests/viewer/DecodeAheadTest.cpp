@@ -62,9 +62,10 @@ class DecodeAhead : public ViewerTest {
     ViewerTest::TearDown();  // the window and its frames go first
     TDecodeScheduler::Install(previous);
   }
-  // Holds the scheduler's only worker until the gate opens.
-  void Block() {
-    blocker = scheduler.Submit(1, [this](const std::atomic<bool>& cancelled) { gate.Pass(cancelled); });
+  // Holds the scheduler's only worker (or, taking all the memory, every worker) until the
+  // gate opens.
+  void Block(std::size_t memory = 1) {
+    blocker = scheduler.Submit(memory, [this](const std::atomic<bool>& cancelled) { gate.Pass(cancelled); });
     while (scheduler.Load().inFlight == 0) std::this_thread::sleep_for(1ms);
   }
   platform::TJPEGImage& Jpeg(int frame) const {
@@ -256,9 +257,11 @@ TEST_F(DecodeAheadClosing, CancelsTheDecodesAndLeavesNoneRunning) {
   for (int i = 1; i <= 8; ++i)
     testsupport::WriteBytes(folder.path().toStdString() + "/" + std::to_string(i) + ".jpg", bytes);
 
+  Block(scheduler.MemoryBudget());
   CreateWindow();
-  while (scheduler.Load().inFlight < 2) std::this_thread::sleep_for(1ms);
-  EXPECT_GT(scheduler.Load().queued, 0u);
+  gate.Open();  // the decodes start now, two at a time
+  while (!scheduler.Finished(*blocker) || scheduler.Load().inFlight < 2) std::this_thread::sleep_for(1ms);
+  ASSERT_GT(scheduler.Load().queued, 0u);
   app.reset();  // as the program ends: the window and its frames go
   EXPECT_EQ(Form1, nullptr);
   const TDecodeScheduler::TLoad load = scheduler.Load();
