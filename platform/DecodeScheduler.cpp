@@ -105,6 +105,8 @@ std::shared_ptr<TDecodeScheduler::TTicket> TDecodeScheduler::Submit(std::size_t 
 void TDecodeScheduler::Prioritize(const std::vector<const TTicket*>& order) {
   {
     std::lock_guard lock(FLock);
+    // Nothing waits: the workers sleep on.
+    if (FQueued.empty()) return;
     for (auto& ticket : FQueued) ticket->rank = kUnranked;
     long long rank = 0;
     for (const TTicket* wanted : order) {
@@ -141,6 +143,7 @@ void TDecodeScheduler::Withdraw(TTicket& ticket) {
     } else if (ticket.state == TTicket::TState::Running) {
       ticket.cancelled = true;
       FEnded.wait(lock, [&] { return ticket.state == TTicket::TState::Ended; });
+      return;
     }
   }
   FWork.notify_all();  // the queue's head may have changed
@@ -226,7 +229,8 @@ void TDecodeScheduler::RunWorker() {
     ticket->state = TTicket::TState::Ended;
     FRunning.erase(std::find(FRunning.begin(), FRunning.end(), ticket.get()));
     FEnded.notify_all();
-    FWork.notify_all();
+    // What did not fit may fit now.
+    if (!FQueued.empty()) FWork.notify_all();
   }
 }
 

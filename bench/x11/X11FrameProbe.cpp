@@ -10,8 +10,10 @@
 //   ready T          the --ready region shows a picture (more than one colour)
 //   frame N T        the view's top-left shows frame N from then on (0: none of the eight)
 //   cpu T            the last moment the program's own worker threads (named as its main
-//                    thread is) used the processor; printed at the end, 0 for none
+//                    thread is) did work, over 0.5 ms of processor time within 5 ms (a
+//                    decode, not a wake-up); printed at the end, 0 for none
 //   hwm KIB          the program's peak resident memory (VmHWM), as last read
+//   rss KIB          its resident memory (VmRSS) when last read, before it ended
 //   exit T           the program has ended
 // and exits with 0 when the program ends, or kills it and exits with 1 after --timeout.
 #include <dirent.h>
@@ -33,6 +35,7 @@
 #include <QRect>
 #include <QScreen>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdio>
@@ -145,11 +148,11 @@ long long WorkerCpuNs(pid_t pid) {
   return sum;
 }
 
-long long HwmKib(pid_t pid) {
+long long StatusKib(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6);
+    if (line.rfind(field + ":", 0) == 0) return std::atoll(line.c_str() + field.size() + 1);
   return -1;
 }
 
@@ -221,12 +224,12 @@ int main(int argc, char** argv) {
 
   bool isReady = false;
   int shown = -1;
-  long long workerCpu = 0, workerCpuAt = 0, hwm = -1, lastSlow = 0;
+  long long workerCpu = 0, workerCpuAt = 0, hwm = -1, rss = -1, lastSlow = 0;
   for (;;) {
     const long long now = NowUs();
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
-      std::printf("cpu %lld\nhwm %lld\nexit %lld\n", workerCpuAt, hwm, now);
+      std::printf("cpu %lld\nhwm %lld\nrss %lld\nexit %lld\n", workerCpuAt, hwm, rss, now);
       return 0;
     }
     if (now - start > timeoutMs * 1000) {
@@ -254,9 +257,12 @@ int main(int argc, char** argv) {
     if (now - lastSlow >= 5000) {
       lastSlow = now;
       const long long cpu = WorkerCpuNs(pid);
-      if (cpu > workerCpu) workerCpu = cpu, workerCpuAt = now;
-      const long long h = HwmKib(pid);
+      if (cpu > workerCpu + 500000) workerCpuAt = now;
+      workerCpu = std::max(workerCpu, cpu);
+      const long long h = StatusKib(pid, "VmHWM");
       if (h > 0) hwm = h;
+      const long long r = StatusKib(pid, "VmRSS");
+      if (r > 0) rss = r;
     }
     usleep(1000);
   }

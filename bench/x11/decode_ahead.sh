@@ -19,7 +19,7 @@
 # program's end taken. A second launch presses the close button as soon as the window shows,
 # while the frames are still being decoded, and takes the time to the end.
 # Reported per build: lateness of the first pass (steps 1-7) and of the later ones (8-21),
-# peak memory (VmHWM) of the run, the time from the spawn to every frame decoded (after: the
+# peak memory (VmHWM) of the run and the resident memory before the close (VmRSS), the time from the spawn to every frame decoded (after: the
 # last moment a worker thread ran; before, which decodes in the ticks: when frame 8 first
 # showed) and the times to close.
 set -euo pipefail
@@ -136,11 +136,13 @@ launch() {
   read -r _ app_pid start_us < <(awk '$1 == "start"' "$out")
   pids+=("$app_pid")
 }
-# Presses the close button and waits for the probe to see the program end; sets close_ms.
+# Presses the close button and waits for the probe to see the program end; sets close_ms, from
+# just before the button's release is sent (so it includes starting xdotool, a few ms).
 close_window() {
   local click_us exit_us i
-  xdotool mousemove "$close_x" "$close_y" click 1
+  xdotool mousemove "$close_x" "$close_y" mousedown 1
   click_us=$(now_us)
+  xdotool mouseup 1
   for ((i = 0; i < 1000; i++)); do
     exit_us=$(awk '$1 == "exit" {print $2}' "$tmp/probe.out")
     [[ -n "$exit_us" ]] && break
@@ -179,7 +181,7 @@ measure() {  # build-name binary run
   # the steps: the k-th change of frame after the move, to the frame it should show
   awk -v move="$move_us" -v tick="$tick_ms" -v start="$start_us" -v name="$name" -v run="$run" '
     $1 == "frame" { f[++n] = $2; t[n] = $3 }
-    $1 == "cpu" { cpu = $2 } $1 == "hwm" { hwm = $2 }
+    $1 == "cpu" { cpu = $2 } $1 == "hwm" { hwm = $2 } $1 == "rss" { rss = $2 }
     END {
       k = 0; want = 1; dir = 1; i = 1
       while (i <= n && t[i] < move) i++
@@ -191,6 +193,7 @@ measure() {  # build-name binary run
         if (k == 7) eight = t[i]
       }
       printf "%s %s hwm_mib %.1f\n", name, run, hwm / 1024
+      printf "%s %s rss_end_mib %.1f\n", name, run, rss / 1024
       decoded = (cpu > 0) ? cpu : eight
       printf "%s %s decoded_ms %.0f\n", name, run, (decoded - start) / 1000
     }' "$tmp/probe.out" >>"$results"
@@ -243,10 +246,11 @@ awk -v runs="$runs" '
       }
       printf "%-34s %-26s %-26s\n", pass " pass min/median/max", cell[1], cell[2]
     }
-    split("hwm_mib decoded_ms close_idle_ms close_busy_ms", metrics, " ")
+    split("hwm_mib rss_end_mib decoded_ms close_idle_ms close_busy_ms", metrics, " ")
     label["hwm_mib"] = "peak memory MiB"; label["decoded_ms"] = "spawn to every frame decoded ms"
+    label["rss_end_mib"] = "memory at the end MiB"
     label["close_idle_ms"] = "close after the jog ms"; label["close_busy_ms"] = "close while decoding ms"
-    for (m = 1; m <= 4; m++) {
+    for (m = 1; m <= 5; m++) {
       for (b = 1; b <= 2; b++) {
         name = (b == 1) ? "before" : "after"; key = name SUBSEP metrics[m]
         n = cnt[key]; lo = hi = v[key, 1]
