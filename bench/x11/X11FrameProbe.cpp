@@ -46,9 +46,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/x11/Spawn.h"
 #include "tools/screenshot/ScreenRegion.h"
-
-extern char** environ;
 
 namespace {
 
@@ -208,17 +207,12 @@ int main(int argc, char** argv) {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return 2;
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = -1;
   const long long start = NowUs();
-  if (posix_spawnp(&pid, argv[i], &actions, nullptr, argv + i, environ) != 0) {
+  const pid_t pid = bench_x11::SpawnLogged(argv + i, log);
+  if (pid < 0) {
     std::fprintf(stderr, "x11_frame_probe: cannot start %s\n", argv[i]);
     return 2;
   }
-  posix_spawn_file_actions_destroy(&actions);
   std::printf("start %d %lld\n", static_cast<int>(pid), start);
   std::fflush(stdout);
 

@@ -24,6 +24,10 @@
 # showed) and the times to close.
 set -euo pipefail
 
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=bench/x11/lib.sh
+source "$here/lib.sh"
+
 usage() {
   echo "usage: $0 [--runs R] [--frames DIR] BUILD_DIR REF_BUILD_DIR" >&2
   exit 2
@@ -57,32 +61,8 @@ done
 # --- everything started here is stopped on the way out -------------------------------------
 tmp=$(mktemp -d)
 pids=()
-stop_pid() {  # TERM, then KILL after 1 s
-  local pid=$1 i
-  kill -0 "$pid" 2>/dev/null || return 0
-  kill -TERM "$pid" 2>/dev/null || true
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    [[ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" == Z ]] && return 0
-    sleep 0.01
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-}
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[i]}"; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-
-now_us() { local t=$EPOCHREALTIME; echo "${t/./}"; }
-sleep_until_us() {
-  local left=$(($1 - $(now_us)))
-  ((left > 0)) && sleep "$(printf '%d.%06d' $((left / 1000000)) $((left % 1000000)))"
-  return 0
-}
 
 # --- frames and display ---------------------------------------------------------------------
 if [[ -n "$frames_in" ]]; then

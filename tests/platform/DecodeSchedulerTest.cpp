@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/DecodeScheduler.h"
+#include "tests/support/Gate.h"
 
 namespace platform {
 namespace {
@@ -21,28 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using TTicketPtr = std::shared_ptr<TDecodeScheduler::TTicket>;
 
-// A gate that work waits at until the test opens it.
-class Gate {
- public:
-  void Open() {
-    {
-      std::lock_guard lock(FLock);
-      FOpen = true;
-    }
-    FChanged.notify_all();
-  }
-  // Waits until open or until cancelled is set; true when opened.
-  bool Pass(const std::atomic<bool>& cancelled) {
-    std::unique_lock lock(FLock);
-    while (!FOpen && !cancelled) FChanged.wait_for(lock, 1ms);
-    return FOpen;
-  }
-
- private:
-  std::mutex FLock;
-  std::condition_variable FChanged;
-  bool FOpen = false;
-};
+using testsupport::Gate;
 
 // Records the order in which work starts.
 class StartLog {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/DecodeScheduler.h"
+#include "tests/support/Gate.h"
 #include "platform/JPEGImage.h"
 #include "tests/support/Grab.h"
 #include "tests/support/JpegFixtures.h"
@@ -28,26 +29,7 @@ using viewer::FrameIndex;
 using viewer::Frames;
 using viewer::FrameStep;
 
-// A gate that a decode waits at until it is opened (or cancelled).
-class Gate {
- public:
-  void Open() {
-    {
-      std::lock_guard lock(FLock);
-      FOpen = true;
-    }
-    FChanged.notify_all();
-  }
-  void Pass(const std::atomic<bool>& cancelled) {
-    std::unique_lock lock(FLock);
-    while (!FOpen && !cancelled) FChanged.wait_for(lock, 1ms);
-  }
-
- private:
-  std::mutex FLock;
-  std::condition_variable FChanged;
-  bool FOpen = false;
-};
+using testsupport::Gate;
 
 // The viewer with its decodes on a scheduler of the test's own.
 class DecodeAhead : public ViewerTest {
