@@ -122,10 +122,6 @@ QImage WrapPixels(DecodedPixels&& decoded) {
   return image;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether the kept decode covers width × height from the top-left.
 bool Covers(const TJPEGImage::TData& data, int width, int height) {
   return data.decoded && data.decodedWidth >= std::min(width, data.header.width) &&
@@ -168,7 +164,8 @@ void Submit(TJPEGImage::TData& data, int width, int height) {
 
 enum class TCollected { Nothing, Decode, Withdrawn };
 
-// Takes over the decode on its way once it has ended.
+// Takes over the decode on its way once it has ended. Never throws: what went wrong is kept
+// for the next draw to throw.
 TCollected Collect(TJPEGImage::TData& data) {
   if (!data.ticket || !data.scheduler->Finished(*data.ticket)) return TCollected::Nothing;
   const bool completed = data.scheduler->Completed(*data.ticket);
@@ -185,7 +182,12 @@ TCollected Collect(TJPEGImage::TData& data) {
   } else {
     const int width = outcome->pixels.width;
     const int height = outcome->pixels.height;
-    data.image = width > 0 && height > 0 ? WrapPixels(std::move(outcome->pixels)) : QImage();
+    try {
+      data.image = width > 0 && height > 0 ? WrapPixels(std::move(outcome->pixels)) : QImage();
+    } catch (...) {  // reported by the next draw, which decodes again
+      data.failure = std::current_exception();
+      return TCollected::Decode;
+    }
     data.decoded = true;
     data.decodedWidth = width;
     data.decodedHeight = height;
@@ -271,7 +273,8 @@ const QImage* TJPEGImage::DecodedImage(int maxWidth, int maxHeight) {
     // Only while the program ends: the decoding has stopped for good.
     if (collected == TCollected::Withdrawn) return nullptr;
     if (!data.ticket) {
-      if (!data.bytes) return nullptr;  // cannot happen: the bytes go only with a final decode
+      // The bytes go only with a final decode: gone here only if its result could not be kept.
+      if (!data.bytes) return nullptr;
       Submit(data, std::max(width, data.decodedWidth), std::max(height, data.decodedHeight));
     }
     data.scheduler->Wait(*data.ticket);
