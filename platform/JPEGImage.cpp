@@ -10,26 +10,62 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <exception>
+#include <limits>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/DecodeScheduler.h"
 #include "platform/Exceptions.h"
 
 namespace platform {
 
-// Shared by a picture and its clones.
+// What a decode on a worker hands back.
+struct TDecodeOutcome {
+  // The file's bytes while the decode may need them. A decode after which nothing can need
+  // them frees them as it ends; one cancelled or failed for want of memory gives them back.
+  std::shared_ptr<const std::vector<unsigned char>> bytes;
+  DecodedPixels pixels;
+  std::optional<int> error;     // libjpeg's fatal error, kept for good
+  std::exception_ptr failure;   // anything else, reported once
+};
+
+// Shared by a picture and its clones. Only the thread that draws touches it; a decode on a
+// worker reaches nothing here but its outcome.
 struct TJPEGImage::TData {
-  std::vector<unsigned char> bytes;
+  // The file's bytes; null once nothing can need them (see DecodeAhead).
+  std::shared_ptr<const std::vector<unsigned char>> bytes;
+  std::size_t size = 0;
   JpegHeader header;
   // The decode, covering decodedWidth × decodedHeight from the top-left, or its error.
   QImage image;
+  bool decoded = false;
   int decodedWidth = 0;
   int decodedHeight = 0;
   std::optional<int> error;
+  std::exception_ptr failure;
   int decodeCount = 0;
+  // No draw of the picture or its clones asks for more than this part.
+  int limitWidth = std::numeric_limits<int>::max();
+  int limitHeight = std::numeric_limits<int>::max();
+  // The decode on its way, and what it covers.
+  TDecodeScheduler* scheduler = nullptr;
+  std::shared_ptr<TDecodeScheduler::TTicket> ticket;
+  std::shared_ptr<TDecodeOutcome> outcome;
+  int pendingWidth = 0;
+  int pendingHeight = 0;
+
+  TData() = default;
+  TData(const TData&) = delete;
+  TData& operator=(const TData&) = delete;
+  // No decode outlives the picture it serves: one still waiting never starts, a running one
+  // is cancelled and has ended on return.
+  ~TData() {
+    if (ticket) scheduler->Withdraw(*ticket);
+  }
 };
 
 namespace {
@@ -94,6 +130,81 @@ QImage WrapPixels(DecodedPixels&& decoded) {
   return image;
 }
 
+// Whether the kept decode covers width × height from the top-left.
+bool Covers(const TJPEGImage::TData& data, int width, int height) {
+  return data.decoded && data.decodedWidth >= std::min(width, data.header.width) &&
+         data.decodedHeight >= std::min(height, data.header.height);
+}
+
+// Whether a decode of width × height leaves nothing that a later draw could need the file for.
+bool Final(const TJPEGImage::TData& data, int width, int height) {
+  return (width >= data.header.width && height >= data.header.height) ||
+         (width >= data.limitWidth && height >= data.limitHeight);
+}
+
+// Queues a decode of width × height from the top-left.
+void Submit(TJPEGImage::TData& data, int width, int height) {
+  auto outcome = std::make_shared<TDecodeOutcome>();
+  outcome->bytes = data.bytes;
+  const bool final = Final(data, width, height);
+  if (final) data.bytes.reset();  // the decode holds the only reference and frees it
+  data.scheduler = &TDecodeScheduler::Default();
+  data.outcome = outcome;
+  data.pendingWidth = width;
+  data.pendingHeight = height;
+  ++data.decodeCount;
+  data.ticket = data.scheduler->Submit(
+      JpegWorkingMemory(data.header),
+      [outcome, width, height, final](const std::atomic<bool>& cancelled) {
+        try {
+          outcome->pixels = DecodeJpeg(*outcome->bytes, width, height, &cancelled);
+        } catch (const EDecodeCancelled&) {
+          return;
+        } catch (const EJPEG& e) {
+          outcome->error = e.Code();
+        } catch (...) {
+          outcome->failure = std::current_exception();
+          return;
+        }
+        if (final) outcome->bytes.reset();
+      });
+}
+
+enum class TCollected { Nothing, Decode, Withdrawn };
+
+// Takes over the decode on its way once it has ended. Never throws: what went wrong is kept
+// for the next draw to throw.
+TCollected Collect(TJPEGImage::TData& data) {
+  if (!data.ticket || !data.scheduler->Finished(*data.ticket)) return TCollected::Nothing;
+  const bool completed = data.scheduler->Completed(*data.ticket);
+  std::shared_ptr<TDecodeOutcome> outcome = std::move(data.outcome);
+  data.ticket.reset();
+  if (outcome->bytes) data.bytes = std::move(outcome->bytes);
+  if (!completed) return TCollected::Withdrawn;
+  if (outcome->failure) {
+    data.failure = outcome->failure;
+    return TCollected::Decode;
+  }
+  if (outcome->error) {
+    data.error = outcome->error;
+  } else {
+    const int width = outcome->pixels.width;
+    const int height = outcome->pixels.height;
+    try {
+      data.image = width > 0 && height > 0 ? WrapPixels(std::move(outcome->pixels)) : QImage();
+    } catch (...) {  // reported by the next draw, which decodes again
+      data.failure = std::current_exception();
+      return TCollected::Decode;
+    }
+    data.decoded = true;
+    data.decodedWidth = width;
+    data.decodedHeight = height;
+  }
+  // An error is kept for good, and so is a decode of all that can be asked for.
+  if (data.error || Final(data, data.decodedWidth, data.decodedHeight)) data.bytes.reset();
+  return TCollected::Decode;
+}
+
 }  // namespace
 
 TJPEGImage::TJPEGImage() = default;
@@ -108,7 +219,14 @@ const JpegHeader& TJPEGImage::Header() const {
   return FData ? FData->header : none;
 }
 
-std::size_t TJPEGImage::DataSize() const { return FData ? FData->bytes.size() : 0; }
+std::size_t TJPEGImage::DataSize() const { return FData ? FData->size : 0; }
+bool TJPEGImage::HoldsFileData() const {
+  if (!FData) return false;
+  if (FData->bytes) return true;
+  if (!FData->ticket) return false;
+  // A decode that has ended no longer touches its outcome.
+  return !FData->scheduler->Finished(*FData->ticket) || FData->outcome->bytes != nullptr;
+}
 int TJPEGImage::DecodeCount() const { return FData ? FData->decodeCount : 0; }
 
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
@@ -124,36 +242,50 @@ bool TJPEGImage::SameAs(const TGraphic& other) const {
 
 void TJPEGImage::LoadFromFile(const std::string& fileName) {
   auto data = std::make_shared<TData>();
-  data->bytes = ReadWholeFile(fileName);
-  if (!data->bytes.empty()) data->header = ReadJpegHeader(data->bytes);
+  data->bytes = std::make_shared<const std::vector<unsigned char>>(ReadWholeFile(fileName));
+  data->size = data->bytes->size();
+  if (!data->bytes->empty()) data->header = ReadJpegHeader(*data->bytes);
   FData = std::move(data);
+}
+
+void TJPEGImage::DecodeAhead(int maxWidth, int maxHeight) {
+  if (!FData || maxWidth <= 0 || maxHeight <= 0) return;
+  TData& data = *FData;
+  data.limitWidth = std::min(data.limitWidth, maxWidth);
+  data.limitHeight = std::min(data.limitHeight, maxHeight);
+  Collect(data);
+  if (data.error || data.failure) return;
+  if (Covers(data, data.limitWidth, data.limitHeight)) {
+    data.bytes.reset();  // the kept decode is all that can be asked for now
+    return;
+  }
+  // A decode on its way that covers less ends first; the next draw asks for the rest.
+  if (!data.ticket) Submit(data, data.limitWidth, data.limitHeight);
+}
+
+TDecodeScheduler::TTicket* TJPEGImage::PendingDecode() const {
+  return FData ? FData->ticket.get() : nullptr;
 }
 
 const QImage* TJPEGImage::DecodedImage(int maxWidth, int maxHeight) {
   if (!FData) return nullptr;
   TData& data = *FData;
-  if (data.error) throw EJPEG(*data.error);
-  if (maxWidth <= 0 || maxHeight <= 0) return nullptr;
-
-  const bool covered = data.decodeCount > 0 &&
-                       data.decodedWidth >= std::min(maxWidth, data.header.width) &&
-                       data.decodedHeight >= std::min(maxHeight, data.header.height);
-  if (!covered) {
-    const int wantWidth = std::max(maxWidth, data.decodedWidth);
-    const int wantHeight = std::max(maxHeight, data.decodedHeight);
-    ++data.decodeCount;
-    DecodedPixels decoded;
-    try {
-      decoded = DecodeJpeg(data.bytes, wantWidth, wantHeight);
-    } catch (const EJPEG& e) {
-      data.error = e.Code();
-      throw;
+  const int width = std::min(maxWidth, data.limitWidth);
+  const int height = std::min(maxHeight, data.limitHeight);
+  for (;;) {
+    const TCollected collected = Collect(data);
+    if (data.failure) std::rethrow_exception(std::exchange(data.failure, nullptr));
+    if (data.error) throw EJPEG(*data.error);
+    if (width <= 0 || height <= 0) return nullptr;
+    if (Covers(data, width, height)) break;
+    // Only while the program ends: the decoding has stopped for good.
+    if (collected == TCollected::Withdrawn) return nullptr;
+    if (!data.ticket) {
+      // The bytes go only with a final decode: gone here only if its result could not be kept.
+      if (!data.bytes) return nullptr;
+      Submit(data, std::max(width, data.decodedWidth), std::max(height, data.decodedHeight));
     }
-    const int width = decoded.width;
-    const int height = decoded.height;
-    data.image = width > 0 && height > 0 ? WrapPixels(std::move(decoded)) : QImage();
-    data.decodedWidth = width;
-    data.decodedHeight = height;
+    data.scheduler->Wait(*data.ticket);
   }
   return data.image.isNull() ? nullptr : &data.image;
 }
@@ -163,6 +295,17 @@ void TJPEGImage::Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeig
   if (image == nullptr) return;
   painter.drawImage(x, y, *image, 0, 0, std::min(maxWidth, image->width()),
                     std::min(maxHeight, image->height()));
+}
+
+void DecodeAhead(const std::vector<TGraphic*>& order, int maxWidth, int maxHeight) {
+  std::vector<const TDecodeScheduler::TTicket*> tickets;
+  for (TGraphic* graphic : order) {
+    auto* jpeg = dynamic_cast<TJPEGImage*>(graphic);
+    if (jpeg == nullptr) continue;
+    jpeg->DecodeAhead(maxWidth, maxHeight);
+    if (const auto* ticket = jpeg->PendingDecode()) tickets.push_back(ticket);
+  }
+  TDecodeScheduler::Default().Prioritize(tickets);
 }
 
 }  // namespace platform

@@ -1,11 +1,18 @@
-// The JPEG picture: the file's bytes read whole at load, the header facts, and a decode made
-// on first draw and kept for the picture and all its clones.
+// The JPEG picture: the file's bytes read whole at load, the header facts, and a decode kept
+// for the picture and all its clones, made on a worker thread ahead of the first draw
+// (DecodeAhead) or, failing that, at the first draw, which waits for it.
+//
+// The file's bytes are freed once nothing can need them: when the kept decode covers the
+// whole picture, or covers the part that DecodeAhead was told is the most any draw asks for.
+// The picture and its clones share the bytes and the decode, so that part holds for all.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/DecodeScheduler.h"
 #include "platform/Graphic.h"
 #include "platform/JpegDecoder.h"
 
@@ -44,23 +51,43 @@ class TJPEGImage : public TGraphic {
   // had when it was opened.
   void LoadFromFile(const std::string& fileName) override;
   // Draws the picture at natural size, cut at maxWidth × maxHeight, decoding it first if the
-  // kept decode does not cover that part. A decoding error is thrown as EJPEG, and thrown
-  // again by every later draw without decoding again.
+  // kept decode does not cover that part; a decode already on its way is waited for. A
+  // decoding error is thrown as EJPEG, and thrown again by every later draw without decoding
+  // again. Decoding errors are thrown only here and by DecodedImage, on the drawing thread.
   void Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeight) override;
+
+  // Promises that no draw of this picture or its clones asks for more than maxWidth ×
+  // maxHeight from the top-left (a later draw asking for more is cut to it; a second promise
+  // can only narrow the first), and starts decoding that part on a worker unless it is
+  // decoded or on its way. Once it is decoded the file's bytes are freed.
+  void DecodeAhead(int maxWidth, int maxHeight);
 
   // The header facts of the loaded file (all zero for an empty file).
   const JpegHeader& Header() const;
+  // The file's size in bytes, also once the bytes are freed.
   std::size_t DataSize() const;
+  // Whether the file's bytes are still held, by the picture or by a decode on its way.
+  bool HoldsFileData() const;
   // The decoded top-left part covering maxWidth × maxHeight (decoding if needed, as Draw), in
   // QImage::Format_RGB32; nullptr when nothing is loaded or the part is empty. The pointer
   // stays valid while the picture lives; a later call that decodes more replaces the image.
   const QImage* DecodedImage(int maxWidth, int maxHeight);
   // How many decodes the shared data has gone through, clones included.
   int DecodeCount() const;
+  // The decode on its way, or nullptr.
+  TDecodeScheduler::TTicket* PendingDecode() const;
+
+  // Shared by the picture and its clones; opaque outside the picture's own code.
+  struct TData;
 
  private:
-  struct TData;
   std::shared_ptr<TData> FData;
 };
+
+// Decodes the JPEG pictures among these ahead of the view, in this order of interest (before
+// any other decode waiting), each covering maxWidth × maxHeight from its top-left, which is
+// all that any draw of them will ask for: see TJPEGImage::DecodeAhead. Other kinds of
+// picture, and null ones, are passed over.
+void DecodeAhead(const std::vector<TGraphic*>& order, int maxWidth, int maxHeight);
 
 }  // namespace platform

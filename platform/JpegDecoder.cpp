@@ -63,10 +63,12 @@ struct Job {
   int maxWidth;
   int maxHeight;
   std::vector<std::uint32_t>* output;
+  const std::atomic<bool>* cancel;
   // Output.
   JpegHeader header;
   int width;
   int height;
+  bool cancelled;
   // libjpeg state.
   jpeg_decompress_struct cinfo;
   ErrorManager err;
@@ -85,10 +87,19 @@ void EmitMessage(j_common_ptr cinfo, int msgLevel) {
 
 void OutputMessage(j_common_ptr) {}
 
+// Leaves through the error path once the decode is cancelled.
+void CheckCancel(j_decompress_ptr cinfo) {
+  Job& job = *static_cast<Job*>(cinfo->client_data);
+  if (job.cancel == nullptr || !job.cancel->load(std::memory_order_relaxed)) return;
+  job.cancelled = true;
+  ERREXIT(cinfo, JMSG_NOMESSAGE);
+}
+
 // Called by libjpeg while it reads the scans of a multi-scan file (and per output row).
 void MonitorProgress(j_common_ptr common) {
   if (!common->is_decompressor) return;
   auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  CheckCancel(cinfo);
   if (cinfo->input_scan_number > kJpegMaxScans)
     ERREXIT1(cinfo, JERR_BAD_SCAN_SCRIPT, cinfo->input_scan_number);
 }
@@ -160,6 +171,7 @@ std::size_t Saturated(std::uint64_t n) {
 void DecodeBody(Job& job) {
   jpeg_decompress_struct* cinfo = &job.cinfo;
   jpeg_create_decompress(cinfo);
+  cinfo->client_data = &job;
   cinfo->progress = &job.progress;
   jpeg_mem_src(cinfo, job.data, job.size);  // JERR_INPUT_EMPTY on no data
   jpeg_read_header(cinfo, TRUE);
@@ -212,6 +224,7 @@ void DecodeBody(Job& job) {
     JSAMPROW rows[kBatch];
     int y = 0;
     while (y < height) {
+      CheckCancel(cinfo);
       const int count = std::min(kBatch, height - y);
       for (int i = 0; i < count; ++i)
         rows[i] = reinterpret_cast<JSAMPROW>(pixels + static_cast<std::size_t>(y + i) * width);
@@ -224,6 +237,7 @@ void DecodeBody(Job& job) {
         reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
         cinfo->output_width * static_cast<JDIMENSION>(cinfo->output_components), 1);
     for (int y = 0; y < height; ++y) {
+      if (y % 16 == 0) CheckCancel(cinfo);
       if (jpeg_read_scanlines(cinfo, row, 1) != 1) ERREXIT(cinfo, JERR_INPUT_EOF);
       std::uint32_t* out = pixels + static_cast<std::size_t>(y) * width;
       if (cmyk)
@@ -253,6 +267,7 @@ void Run(Job& job) {
   const bool ok = RunGuarded(job, DecodeBody);
   const int code = job.err.pub.msg_code;
   jpeg_destroy_decompress(&job.cinfo);
+  if (job.cancelled) throw EDecodeCancelled();
   if (!ok) throw EJPEG(code);
 }
 
@@ -313,9 +328,11 @@ JpegHeader ReadJpegHeader(std::span<const unsigned char> data) {
   return job.header;
 }
 
-DecodedPixels DecodeJpeg(std::span<const unsigned char> data, int maxWidth, int maxHeight) {
+DecodedPixels DecodeJpeg(std::span<const unsigned char> data, int maxWidth, int maxHeight,
+                         const std::atomic<bool>* cancel) {
   DecodedPixels result;
   Job job{};
+  job.cancel = cancel;
   job.data = data.data();
   job.size = SizeOf(data);
   job.maxWidth = maxWidth;

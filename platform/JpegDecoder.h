@@ -14,8 +14,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <vector>
 
@@ -71,9 +73,18 @@ struct DecodedPixels {
 // Reads the header only. Throws EJPEG on a fatal error (empty input included).
 JpegHeader ReadJpegHeader(std::span<const unsigned char> data);
 
+// A decode given up because its cancel flag was set.
+class EDecodeCancelled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "decode cancelled"; }
+};
+
 // Decodes the top-left part of the picture that fits maxWidth × maxHeight: the result is
 // min(maxWidth, width) × min(maxHeight, height) (0 × 0 when either limit is 0 or less; the
 // header is still read and checked). Grayscale decodes to grey, CMYK and YCCK to RGB.
-DecodedPixels DecodeJpeg(std::span<const unsigned char> data, int maxWidth, int maxHeight);
+// Once *cancel is set (from any thread) the decode stops at libjpeg's next progress report or
+// the next batch of rows and throws EDecodeCancelled.
+DecodedPixels DecodeJpeg(std::span<const unsigned char> data, int maxWidth, int maxHeight,
+                         const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace platform

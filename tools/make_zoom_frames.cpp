@@ -1,12 +1,14 @@
-// Renders the sample zoom sequence: eight baseline JPEGs 1.jpg to 8.jpg, each a view of the
-// Mandelbrot set twice as close as the one before, towards a point on its boundary, with a
-// smooth colouring.
+// Renders the sample zoom sequence: eight JPEGs 1.jpg to 8.jpg, each a view twice as close as
+// the one before. By default a view of the Mandelbrot set towards a point on its boundary,
+// with a smooth colouring; with --photo, a landscape seen from above, of many scales of detail
+// and a camera's grain, which compresses as a photograph does.
 //
-// Usage: make_zoom_frames OUTDIR [--quality N] [--width W] [--height H]
-//   defaults: quality 85, 500 × 340.
+// Usage: make_zoom_frames OUTDIR [--quality N] [--width W] [--height H] [--progressive] [--photo]
+//   defaults: quality 85, 500 × 340, baseline.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,11 +35,14 @@ struct Options {
   int quality = 85;
   int width = 500;
   int height = 340;
+  bool progressive = false;
+  bool photo = false;
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "make_zoom_frames: " << problem << "\n"
-            << "usage: make_zoom_frames OUTDIR [--quality N] [--width W] [--height H]\n";
+            << "usage: make_zoom_frames OUTDIR [--quality N] [--width W] [--height H] [--progressive]"
+               " [--photo]\n";
   std::exit(2);
 }
 
@@ -69,6 +74,10 @@ Options ParseArguments(int argc, char** argv) {
       options.width = ParseInt(value(arg), 1, 8192, "width");
     else if (arg == "--height")
       options.height = ParseInt(value(arg), 1, 8192, "height");
+    else if (arg == "--progressive")
+      options.progressive = true;
+    else if (arg == "--photo")
+      options.photo = true;
     else if (!arg.empty() && arg[0] == '-')
       Usage("unknown option " + arg);
     else if (haveDir)
@@ -120,7 +129,68 @@ unsigned char ToByte(double v) {
   return static_cast<unsigned char>(std::clamp(std::lround(v * 255.0), 0L, 255L));
 }
 
+// ---- The landscape of --photo ----
+
+std::uint32_t Hash(std::int64_t x, std::int64_t y, std::uint32_t seed) {
+  std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
+                    static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^ seed * 0x165667B19E3779F9ull;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return static_cast<std::uint32_t>(h);
+}
+
+// Smooth noise in [0, 1] on a unit lattice.
+double ValueNoise(double x, double y, std::uint32_t seed) {
+  const double fx = std::floor(x), fy = std::floor(y);
+  const auto ix = static_cast<std::int64_t>(fx), iy = static_cast<std::int64_t>(fy);
+  const double tx = x - fx, ty = y - fy;
+  const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+  auto at = [&](std::int64_t dx, std::int64_t dy) { return Hash(ix + dx, iy + dy, seed) / 4294967295.0; };
+  const double top = at(0, 0) + (at(1, 0) - at(0, 0)) * sx;
+  const double bottom = at(0, 1) + (at(1, 1) - at(0, 1)) * sx;
+  return top + (bottom - top) * sy;
+}
+
+// The landscape's colour at a point of the world, seen with pixels of the given size: the
+// octaves finer than a pixel are left out, as a lens would.
+Rgb Landscape(double x, double y, double pixel) {
+  double height = 0, amplitude = 0.5, frequency = 1.0;
+  for (int octave = 0; octave < 24 && 1.0 / frequency > 2 * pixel; ++octave) {
+    height += amplitude * ValueNoise(x * frequency, y * frequency, 17u + static_cast<std::uint32_t>(octave));
+    amplitude *= 0.55;
+    frequency *= 2.0;
+  }
+  const double moisture = ValueNoise(x * 3.0, y * 3.0, 991u);
+  if (height < 0.42) return {0.10, 0.22 + 0.3 * height, 0.35 + 0.5 * height};  // water
+  if (height < 0.46) return {0.76, 0.70, 0.50};                                // sand
+  if (height < 0.62)
+    return {0.18 + 0.25 * moisture, 0.38 + 0.25 * (1 - moisture) + 0.3 * (height - 0.46), 0.12};
+  if (height < 0.72) return {0.42 + 0.4 * (height - 0.62), 0.38, 0.33};  // rock
+  return {0.92, 0.93, 0.96};                                              // snow
+}
+
+// A camera's grain: independent noise of a few levels per pixel and channel.
+double Grain(int frame, int col, int row, int channel) {
+  return (static_cast<int>(Hash(col, row, static_cast<std::uint32_t>(frame * 4 + channel)) % 41) - 20) / 255.0;
+}
+
+void RenderPhotoRow(const Options& options, int frame, int row, unsigned char* out) {
+  constexpr double kTargetLandX = 0.377, kTargetLandY = 0.613;
+  const double viewWidth = 4.0 / std::pow(kZoomPerFrame, frame);
+  const double step = viewWidth / options.width;
+  const double left = kTargetLandX - 0.5 * viewWidth;
+  const double top = kTargetLandY - 0.5 * step * options.height;
+  for (int col = 0; col < options.width; ++col) {
+    const Rgb c = Landscape(left + (col + 0.5) * step, top + (row + 0.5) * step, step);
+    out[3 * col + 0] = ToByte(c.r + Grain(frame, col, row, 0));
+    out[3 * col + 1] = ToByte(c.g + Grain(frame, col, row, 1));
+    out[3 * col + 2] = ToByte(c.b + Grain(frame, col, row, 2));
+  }
+}
+
 void RenderRow(const Options& options, int frame, int row, unsigned char* out) {
+  if (options.photo) return RenderPhotoRow(options, frame, row, out);
   const double viewWidth = kFirstViewWidth / std::pow(kZoomPerFrame, frame);
   const double step = viewWidth / options.width;
   const double left = kTargetX - 0.5 * viewWidth;
@@ -158,6 +228,7 @@ std::vector<unsigned char> Compress(const Options& options, const std::vector<un
   cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, options.quality, TRUE);
+  if (options.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   const std::size_t stride = static_cast<std::size_t>(options.width) * 3;
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -200,8 +271,14 @@ int main(int argc, char** argv) {
   work();
   for (auto& t : threads) t.join();
 
+  // Compressing a large frame takes a while: one thread per frame.
+  std::vector<std::vector<unsigned char>> jpegs(kFrames);
+  std::vector<std::thread> compressors;
+  for (int frame = 0; frame < kFrames; ++frame)
+    compressors.emplace_back([&, frame] { jpegs[frame] = Compress(options, frames[frame]); });
+  for (auto& t : compressors) t.join();
   for (int frame = 0; frame < kFrames; ++frame) {
-    const std::vector<unsigned char> jpeg = Compress(options, frames[frame]);
+    const std::vector<unsigned char>& jpeg = jpegs[frame];
     const auto path = options.outDir / (std::to_string(frame + 1) + ".jpg");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));

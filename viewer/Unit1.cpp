@@ -3,6 +3,9 @@
 #include "viewer/Unit1.h"
 
 #include <string>
+#include <vector>
+
+#include "platform/JPEGImage.h"
 
 namespace viewer {
 
@@ -14,6 +17,19 @@ Integer FrameStep = 0;
 namespace {
 // The slider's centre: above it the view steps forward, below it back.
 constexpr Word kCentre = 3;
+
+// The frames are decoded ahead of the view on worker threads: the one on show first, then
+// those the jog reaches next, then those behind. The view never draws more of a frame than
+// its own size, so a frame's file data can go once that part is decoded.
+void DecodeAheadOfTheView() {
+  std::vector<platform::TGraphic*> order;
+  const int ahead = FrameStep < 0 ? -1 : +1;
+  for (int i = FrameIndex; i >= 1 && i <= 8; i += ahead)
+    if (Frames[i] != nullptr) order.push_back(Frames[i]->Picture().Graphic());
+  for (int i = FrameIndex - ahead; i >= 1 && i <= 8; i -= ahead)
+    if (Frames[i] != nullptr) order.push_back(Frames[i]->Picture().Graphic());
+  platform::DecodeAhead(order, Form1->ImgVue->Width(), Form1->ImgVue->Height());
+}
 }  // namespace
 
 TForm1::TForm1(platform::TComponent* AOwner) : TForm(AOwner) {}
@@ -36,6 +52,7 @@ void TForm1::FormCreate(TObject*) {
     Frames[i]->SetWidth(500);
     Frames[i]->SetHeight(340);
     Frames[i]->Picture().LoadFromFile(std::to_string(i) + ".jpg");
+    DecodeAheadOfTheView();
   }
   NewTrackBar1->SetPosition(kCentre);
 }
@@ -44,6 +61,7 @@ void TForm1::Timer1Timer(TObject*) {
   FrameIndex = FrameIndex + FrameStep;
   if (FrameIndex >= 9) FrameIndex = 8;
   if (FrameIndex <= 0) FrameIndex = 1;
+  DecodeAheadOfTheView();
   // A frame whose holder was never made, because an earlier one failed to load, shows as an
   // empty view.
   if (TImage* frame = Frames[FrameIndex]) {
@@ -63,6 +81,7 @@ void TForm1::NewTrackBar1CurseurMove(TObject*, Word) {
   if (position > kCentre) FrameStep = +1;
   if (position < kCentre) FrameStep = -1;
   if (FrameStep != 0) Timer1->SetIdle(false);
+  DecodeAheadOfTheView();
   // The further from the centre, the shorter the step; on the centre nothing changes.
   switch (position) {
     case 0:

@@ -23,14 +23,13 @@
 #include <QRect>
 #include <QScreen>
 
+#include "bench/x11/Spawn.h"
 #include "tools/screenshot/ScreenRegion.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -84,16 +83,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = -1;
   const double start = NowMs();
-  const int rc = posix_spawnp(&pid, argv[i], &actions, nullptr, argv + i, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
+  const pid_t pid = bench_x11::SpawnLogged(argv + i, log);
+  if (pid < 0) {
     std::fprintf(stderr, "x11_start_probe: cannot start %s\n", argv[i]);
     return 2;
   }

@@ -58,6 +58,8 @@ while (($#)); do
   shift
 done
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=bench/x11/lib.sh
+source "$here/lib.sh"
 build_dir=${build_dir:-$here/../../build}
 build_dir=$(cd "$build_dir" && pwd)
 bench_bin=${bench_bin:-$build_dir/bench/x11}
@@ -88,37 +90,14 @@ done
 # --- everything started here is stopped on the way out -------------------------------------
 tmp=$(mktemp -d)
 pids=()
-stop_pid() {  # TERM, then KILL after 1 s; never waits for a stranger
-  local pid=$1 i
-  kill -0 "$pid" 2>/dev/null || return 0
-  kill -TERM "$pid" 2>/dev/null || true
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    [[ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" == Z ]] && return 0
-    sleep 0.01
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-}
 forget() {  # a process that has ended leaves the list, so that its number is never reused on us
   local keep=() p
   for p in "${pids[@]}"; do [[ "$p" == "$1" ]] || keep+=("$p"); done
   pids=("${keep[@]}")
 }
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[i]}"; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-now_us() { local t=$EPOCHREALTIME; echo "${t/./}"; }
-sleep_until_us() {  # absolute deadline in microseconds
-  local left=$(($1 - $(now_us)))
-  ((left > 0)) && sleep "$(printf '%d.%06d' $((left / 1000000)) $((left % 1000000)))"
-  return 0
-}
 cpu_ns() { awk '{s += $1} END {printf "%d\n", s}' /proc/"$1"/task/*/schedstat; }
 hwm_kb() { awk '/^VmHWM:/ {print $2}' /proc/"$1"/status; }
 

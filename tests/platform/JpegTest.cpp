@@ -19,6 +19,7 @@
 
 #include <jerror.h>
 
+#include "platform/DecodeScheduler.h"
 #include "platform/Exceptions.h"
 #include "platform/JPEGImage.h"
 #include "platform/JpegDecoder.h"
@@ -841,6 +842,209 @@ TEST_F(JpegSharedDecodeTest, ImageHandedOutOutlivesALargerDecode) {
   FPicture.DecodedImage(37, 29);
   EXPECT_EQ(kept.pixel(9, 6), corner);
   EXPECT_EQ(kept.size(), QSize(10, 7));
+}
+
+// ---- Decoding ahead of the view ------------------------------------------------------------
+
+// A picture of some detail, w × h, so that its decode takes a while when it is large.
+Bytes DetailedJpeg(int width, int height, const JpegOptions& options = {}) {
+  const RawImage image = MakeImage(width, height, JCS_RGB, [](int x, int y) {
+    const unsigned hash = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
+    return std::array<unsigned char, 4>{static_cast<unsigned char>(x + (hash & 63)),
+                                        static_cast<unsigned char>(y * 3 + (hash >> 8 & 63)),
+                                        static_cast<unsigned char>((x ^ y) + (hash >> 16 & 31)), 0};
+  });
+  return EncodeJpeg(image, options);
+}
+
+// A progressive 3000 × 2000 picture: its decode takes tens of milliseconds or more.
+const Bytes& LargeProgressive() {
+  static const Bytes bytes = DetailedJpeg(3000, 2000, Opt([](auto& o) { o.progressive = true; }));
+  return bytes;
+}
+
+// Pictures decode on a scheduler of the test's own, installed as the default meanwhile.
+class JpegAheadTest : public InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    FPrevious = TDecodeScheduler::Install(&FScheduler);
+  }
+  void TearDown() override {
+    TDecodeScheduler::Install(FPrevious);
+    InTempDir::TearDown();
+  }
+  // Waits for the picture's decode on its way, if any, without drawing.
+  void Settle(const TJPEGImage& picture) {
+    if (TDecodeScheduler::TTicket* t = picture.PendingDecode()) FScheduler.Wait(*t);
+  }
+
+  TDecodeScheduler FScheduler{2};
+  TDecodeScheduler* FPrevious = nullptr;
+};
+
+struct AheadCase {
+  const char* name;
+  int width, height;           // of the picture
+  int aheadWidth, aheadHeight;  // the part decoded ahead, 0 × 0 for none
+  int drawWidth, drawHeight;    // then drawn
+  QSize shown;                  // the part shown
+  bool fileKept;                // whether the file's bytes are still held then
+};
+void PrintTo(const AheadCase& c, std::ostream* os) { *os << c.name; }
+
+const AheadCase kAhead[] = {
+    // The part decoded ahead is all a draw may ask for: the bytes go, a larger draw is cut.
+    {"PartOfALargerPicture", 120, 80, 50, 30, 500, 340, {50, 30}, false},
+    {"DrawnSmallerThanAhead", 120, 80, 50, 30, 20, 10, {50, 30}, false},
+    {"AheadLargerThanThePicture", 48, 32, 500, 340, 500, 340, {48, 32}, false},
+    // Without a promise, the bytes stay until the whole picture is decoded.
+    {"PartDrawnWithoutAhead", 120, 80, 0, 0, 50, 30, {50, 30}, true},
+    {"WholeDrawnWithoutAhead", 120, 80, 0, 0, 500, 340, {120, 80}, false},
+};
+
+class JpegAhead : public JpegAheadTest, public testing::WithParamInterface<AheadCase> {};
+
+TEST_P(JpegAhead, ShowsTheTopLeftAndFreesTheFileOnceNothingCanNeedIt) {
+  const AheadCase& c = GetParam();
+  const Bytes jpeg = DetailedJpeg(c.width, c.height);
+  testsupport::WriteBytes("1.jpg", jpeg);
+  TJPEGImage picture;
+  picture.LoadFromFile("1.jpg");
+  auto clone = picture.Clone();
+  EXPECT_TRUE(picture.HoldsFileData());
+  if (c.aheadWidth > 0) {
+    picture.DecodeAhead(c.aheadWidth, c.aheadHeight);
+    Settle(picture);
+  }
+  const QImage* image = dynamic_cast<TJPEGImage&>(*clone).DecodedImage(c.drawWidth, c.drawHeight);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->size(), c.shown);
+  EXPECT_EQ(picture.DecodeCount(), 1);
+  EXPECT_EQ(picture.HoldsFileData(), c.fileKept);
+  EXPECT_EQ(clone->SameAs(picture), true);
+  EXPECT_EQ(picture.DataSize(), jpeg.size()) << "the file's size outlives its bytes";
+
+  const DecodedPixels whole = DecodeJpeg(jpeg, c.width, c.height);
+  for (int y = 0; y < image->height(); ++y)
+    for (int x = 0; x < image->width(); ++x) {
+      const QRgb got = image->pixel(x, y);
+      ASSERT_EQ(Distance({qRed(got), qGreen(got), qBlue(got)}, At(whole, x, y)), 0) << "at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JpegAhead, testing::ValuesIn(kAhead),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JpegAheadTest, AnErrorFoundAheadIsThrownOnlyByTheDraw) {
+  testsupport::WriteBytes("4.jpg", Bytes{});
+  TJPEGImage picture;
+  picture.LoadFromFile("4.jpg");
+  ASSERT_NO_THROW(picture.DecodeAhead(500, 340));
+  Settle(picture);
+  ASSERT_NO_THROW(picture.DecodeAhead(500, 340)) << "nor when asked again";
+  EXPECT_FALSE(picture.HoldsFileData());
+  QImage view(60, 40, QImage::Format_RGB32);
+  QPainter painter(&view);
+  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(painter, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
+  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(painter, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
+  EXPECT_EQ(picture.DecodeCount(), 1);
+}
+
+TEST_F(JpegAheadTest, ADrawWaitsForTheDecodeOnItsWay) {
+  testsupport::WriteBytes("2.jpg", LargeProgressive());
+  TJPEGImage picture;
+  picture.LoadFromFile("2.jpg");
+  picture.DecodeAhead(500, 340);
+  ASSERT_NE(picture.PendingDecode(), nullptr);
+  const QImage* image = picture.DecodedImage(500, 340);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->size(), QSize(500, 340));
+  EXPECT_EQ(picture.DecodeCount(), 1) << "the draw took the decode ahead, not one of its own";
+  EXPECT_EQ(picture.PendingDecode(), nullptr);
+  const DecodedPixels direct = DecodeJpeg(LargeProgressive(), 500, 340);
+  for (int y = 0; y < 340; y += 7)
+    for (int x = 0; x < 500; x += 7) {
+      const QRgb got = image->pixel(x, y);
+      ASSERT_EQ(Distance({qRed(got), qGreen(got), qBlue(got)}, At(direct, x, y)), 0) << "at " << x << "," << y;
+    }
+}
+
+// What goes first of a picture and its clone, while the decode they share runs.
+struct GoingCase {
+  const char* name;
+  bool cloneStays;  // the clone outlives the picture
+};
+void PrintTo(const GoingCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegGoing : public JpegAheadTest, public testing::WithParamInterface<GoingCase> {};
+
+TEST_P(JpegGoing, NoDecodeOutlivesThePicturesItServes) {
+  testsupport::WriteBytes("2.jpg", LargeProgressive());
+  auto picture = std::make_unique<TJPEGImage>();
+  picture->LoadFromFile("2.jpg");
+  std::unique_ptr<TGraphic> clone = picture->Clone();
+  picture->DecodeAhead(500, 340);
+  while (FScheduler.Load().inFlight == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  picture.reset();
+  if (GetParam().cloneStays) {
+    // The clone still needs the decode: it runs on and the clone shows it.
+    const QImage* image = dynamic_cast<TJPEGImage&>(*clone).DecodedImage(500, 340);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->size(), QSize(500, 340));
+    EXPECT_EQ(dynamic_cast<TJPEGImage&>(*clone).DecodeCount(), 1);
+  }
+  clone.reset();
+  const TDecodeScheduler::TLoad load = FScheduler.Load();
+  EXPECT_EQ(load.inFlight, 0u) << "a decode still runs for pictures that are gone";
+  EXPECT_EQ(load.queued, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, JpegGoing,
+                         testing::Values(GoingCase{"PictureThenClone", true}, GoingCase{"BothAtOnce", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Cancelling a decode -------------------------------------------------------------------
+
+struct CancelCase {
+  const char* name;
+  std::function<Bytes()> make;
+};
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+const CancelCase kCancels[] = {
+    {"Baseline", [] { return DetailedJpeg(600, 400); }},
+    {"Progressive", [] { return DetailedJpeg(600, 400, kProgressive); }},
+    {"Cmyk", [] {
+       const RawImage image = MakeImage(600, 400, JCS_CMYK, [](int x, int y) {
+         return std::array<unsigned char, 4>{static_cast<unsigned char>(x), static_cast<unsigned char>(y), 40, 9};
+       });
+       return EncodeJpeg(image);
+     }},
+};
+
+class JpegCancel : public testing::TestWithParam<CancelCase> {};
+
+TEST_P(JpegCancel, ACancelledDecodeStopsWithoutAResult) {
+  const Bytes jpeg = GetParam().make();
+  const std::atomic<bool> cancelled{true};
+  EXPECT_THROW(DecodeJpeg(jpeg, 500, 340, &cancelled), EDecodeCancelled);
+  const std::atomic<bool> running{false};
+  EXPECT_EQ(DecodeJpeg(jpeg, 500, 340, &running).width, 500) << "an unset flag changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegCancel, testing::ValuesIn(kCancels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegCancelWhileRunning, AFlagSetFromAnotherThreadStopsTheDecode) {
+  const Bytes& jpeg = LargeProgressive();
+  std::atomic<bool> cancelled{false};
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    cancelled = true;
+  });
+  EXPECT_THROW(DecodeJpeg(jpeg, 500, 340, &cancelled), EDecodeCancelled);
+  canceller.join();
 }
 
 }  // namespace

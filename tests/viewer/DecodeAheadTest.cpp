@@ -1,0 +1,255 @@
+// The frames decoded ahead of the view: in the order the jog reaches them, a tick waiting for
+// the decode of its frame, errors found ahead reported on the GUI thread when their frame
+// comes on show, and decodes cancelled when the window goes while they run.
+#include <jerror.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "platform/DecodeScheduler.h"
+#include "tests/support/Gate.h"
+#include "platform/JPEGImage.h"
+#include "tests/support/Grab.h"
+#include "tests/support/JpegFixtures.h"
+#include "tests/viewer/ViewerFixture.h"
+
+namespace viewertest {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::TDecodeScheduler;
+using viewer::Form1;
+using viewer::FrameIndex;
+using viewer::Frames;
+using viewer::FrameStep;
+
+using testsupport::Gate;
+
+// The viewer with its decodes on a scheduler of the test's own.
+class DecodeAhead : public ViewerTest {
+ protected:
+  explicit DecodeAhead(unsigned inFlight = 1) : scheduler(inFlight) {}
+  void SetUp() override {
+    ViewerTest::SetUp();
+    previous = TDecodeScheduler::Install(&scheduler);
+  }
+  void TearDown() override {
+    gate.Open();
+    ViewerTest::TearDown();  // the window and its frames go first
+    TDecodeScheduler::Install(previous);
+  }
+  // Holds the scheduler's only worker (or, taking all the memory, every worker) until the
+  // gate opens.
+  void Block(std::size_t memory = 1) {
+    blocker = scheduler.Submit(memory, [this](const std::atomic<bool>& cancelled) { gate.Pass(cancelled); });
+    while (scheduler.Load().inFlight == 0) std::this_thread::sleep_for(1ms);
+  }
+  platform::TJPEGImage& Jpeg(int frame) const {
+    return dynamic_cast<platform::TJPEGImage&>(*Frames[frame]->Picture().Graphic());
+  }
+  void WaitUntilIdle() {
+    for (;;) {
+      const auto load = scheduler.Load();
+      if (load.inFlight == 0 && load.queued == 0) return;
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  static void Move(platform::Word position) {
+    Form1->NewTrackBar1->SetPosition(position);
+    Form1->NewTrackBar1CurseurMove(Form1->NewTrackBar1, position);
+  }
+
+  TDecodeScheduler scheduler;
+  TDecodeScheduler* previous = nullptr;
+  Gate gate;
+  std::shared_ptr<TDecodeScheduler::TTicket> blocker;
+};
+
+// ---- The order of decodes ------------------------------------------------------------------
+
+struct OrderCase {
+  const char* name;
+  int frame;                  // on show
+  int position;               // the jog moved there, or -1 for no move
+  std::vector<int> expected;  // the frames in the order their decodes are to start
+};
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+const OrderCase kOrders[] = {
+    {"AtStart", 1, -1, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {"ForwardFromThree", 3, 5, {3, 4, 5, 6, 7, 8, 2, 1}},
+    {"BackFromThree", 3, 1, {3, 2, 1, 4, 5, 6, 7, 8}},
+    {"ForwardAtTheTopEnd", 8, 6, {8, 7, 6, 5, 4, 3, 2, 1}},
+    {"BackAtTheBottomEnd", 1, 0, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {"OnTheCentreAtRest", 5, 3, {5, 6, 7, 8, 4, 3, 2, 1}},
+};
+
+class DecodeOrder : public DecodeAhead, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(DecodeOrder, TheFrameOnShowFirstThenThoseTheJogReachesNext) {
+  const OrderCase& c = GetParam();
+  WriteFrames();
+  Block();
+  CreateWindow();  // not shown: nothing is drawn, every decode waits
+  FrameIndex = c.frame;
+  if (c.position >= 0) Move(static_cast<platform::Word>(c.position));
+  std::vector<const TDecodeScheduler::TTicket*> expected;
+  for (int frame : c.expected) expected.push_back(Jpeg(frame).PendingDecode());
+  EXPECT_EQ(scheduler.Queue(), expected);
+
+  gate.Open();
+  WaitUntilIdle();
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_EQ(DecodeCount(i), 1) << "frame " << i;
+    EXPECT_FALSE(Jpeg(i).HoldsFileData()) << "frame " << i << ": its bytes are no longer needed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeOrder, testing::ValuesIn(kOrders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A tick whose frame is still decoding ----------------------------------------------------
+
+// The picture as djpeg decodes it: 0xFFRRGGBB per pixel, rows top to bottom.
+QImage Djpeg(const std::string& file) {
+  const std::string command = "djpeg -pnm '" + file + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  int width = 0, height = 0, maxValue = 0;
+  QImage image;
+  if (std::fscanf(pipe, "P6 %d %d %d", &width, &height, &maxValue) == 3 && maxValue == 255 &&
+      std::fgetc(pipe) != EOF) {
+    image = QImage(width, height, QImage::Format_RGB32);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+      if (std::fread(row.data(), 1, row.size(), pipe) != row.size()) {
+        image = QImage();
+        break;
+      }
+      for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(row[3 * x], row[3 * x + 1], row[3 * x + 2]));
+    }
+  }
+  ::pclose(pipe);
+  return image;
+}
+
+TEST_F(DecodeAhead, ATickWaitsForTheDecodeOfItsFrameAndShowsItWhole) {
+  WriteFrames();
+  Block();
+  CreateWindow();
+  ASSERT_NO_FATAL_FAILURE(ShowWindow());
+  std::atomic<bool> opened{false};
+  std::thread opener([&] {
+    std::this_thread::sleep_for(100ms);
+    opened = true;
+    gate.Open();
+  });
+  FrameStep = +1;
+  Tick();  // frame 2: its decode waits behind the blocker until the gate opens
+  const bool waited = opened;
+  opener.join();
+  EXPECT_TRUE(waited) << "the tick returned before its frame was decoded";
+  ASSERT_TRUE(ShowsFrame(2));
+  EXPECT_EQ(DecodeCount(2), 1);
+
+  const QImage expected = Djpeg((folder.path() + "/2.jpg").toStdString());
+  ASSERT_FALSE(expected.isNull()) << "djpeg failed";
+  const QImage view = testing_support::Render(*Form1->ImgVue);
+  for (int y = 0; y < expected.height(); ++y)
+    for (int x = 0; x < expected.width(); ++x)
+      ASSERT_EQ(view.pixel(x, y), expected.pixel(x, y)) << "at " << x << "," << y;
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(boxes.empty());
+}
+
+// ---- Errors found ahead ----------------------------------------------------------------------
+
+class DecodeAheadErrors : public DecodeAhead {
+ protected:
+  DecodeAheadErrors() : DecodeAhead(4) {}
+};
+
+TEST_F(DecodeAheadErrors, AreReportedOnTheGuiThreadOnceWhenTheirFrameComesOnShow) {
+  WriteFrames(2, FrameKind::Empty);
+  // Frame 5: a header whose size its data cannot back, refused when it is decoded.
+  std::vector<unsigned char> huge = FrameBytes(5);
+  testsupport::SetFrameSize(huge, 65500, 65500);
+  testsupport::WriteBytes(folder.path().toStdString() + "/5.jpg", huge);
+
+  const std::thread::id gui = std::this_thread::get_id();
+  std::vector<std::thread::id> threads;
+  app->SetErrorBox([&](const std::string& title, const std::string& text) {
+    threads.push_back(std::this_thread::get_id());
+    boxes.push_back({title, text});
+  });
+  CreateWindow();
+  WaitUntilIdle();  // every frame decoded, the two errors found
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(boxes.empty()) << "reported before its frame was on show: " << boxes.front();
+  ASSERT_NO_FATAL_FAILURE(ShowWindow());
+  EXPECT_TRUE(boxes.empty());
+
+  FrameStep = +1;
+  auto step = [&](int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      Tick();
+      QCoreApplication::processEvents();  // a report made while painting comes after the paint
+    }
+  };
+  step(1);  // frame 2
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], (Box{"Zooming", "Erreur JPEG #" + std::to_string(JERR_INPUT_EMPTY) + "."}));
+  step(2);  // frames 3 and 4
+  EXPECT_EQ(boxes.size(), 1u);
+  step(1);  // frame 5
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text.rfind("Erreur JPEG #", 0), 0u) << boxes[1];
+  FrameStep = 0;
+  step(3);  // frame 5 stays on show
+  EXPECT_EQ(boxes.size(), 2u);
+  for (std::thread::id id : threads) EXPECT_EQ(id, gui);
+  EXPECT_EQ(DecodeCount(2), 1);
+  EXPECT_EQ(DecodeCount(5), 1);
+}
+
+// ---- The window going while decodes run ------------------------------------------------------
+
+class DecodeAheadClosing : public DecodeAhead {
+ protected:
+  DecodeAheadClosing() : DecodeAhead(2) {}
+};
+
+TEST_F(DecodeAheadClosing, CancelsTheDecodesAndLeavesNoneRunning) {
+  // Eight large progressive frames: each decode takes a good while.
+  const auto image = testsupport::MakeImage(3000, 2000, JCS_RGB, [](int x, int y) {
+    const unsigned hash = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
+    return std::array<unsigned char, 4>{static_cast<unsigned char>(x + (hash & 63)),
+                                        static_cast<unsigned char>(y + (hash >> 8 & 63)),
+                                        static_cast<unsigned char>(hash >> 16), 0};
+  });
+  testsupport::JpegOptions options;
+  options.progressive = true;
+  const std::vector<unsigned char> bytes = testsupport::EncodeJpeg(image, options);
+  for (int i = 1; i <= 8; ++i)
+    testsupport::WriteBytes(folder.path().toStdString() + "/" + std::to_string(i) + ".jpg", bytes);
+
+  Block(scheduler.MemoryBudget());
+  CreateWindow();
+  gate.Open();  // the decodes start now, two at a time
+  while (!scheduler.Finished(*blocker) || scheduler.Load().inFlight < 2) std::this_thread::sleep_for(1ms);
+  ASSERT_GT(scheduler.Load().queued, 0u);
+  app.reset();  // as the program ends: the window and its frames go
+  EXPECT_EQ(Form1, nullptr);
+  const TDecodeScheduler::TLoad load = scheduler.Load();
+  EXPECT_EQ(load.inFlight, 0u) << "a decode outlived the window";
+  EXPECT_EQ(load.queued, 0u) << "a decode is still waiting for a frame that is gone";
+}
+
+}  // namespace
+}  // namespace viewertest
