@@ -192,3 +192,15 @@ if(NOT found STREQUAL "NewTrackBar_DIR:PATH=${root}/usr/${LIBDIR}/cmake/NewTrack
 endif()
 run(ignored ${CMAKE_COMMAND} --build ${consumer_build})
 run(ignored ${consumer_build}/consumer)
+
+# So does the Qt widget's example, beside the driver that drags its slider and reads its label.
+set(example_build ${OUT_DIR}/example-build)
+run(ignored ${CMAKE_COMMAND} -S ${DRIVER_DIR} -B ${example_build} -DEXAMPLE_DIR=${EXAMPLE_DIR}
+  -DCMAKE_PREFIX_PATH=${root}/usr -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+  -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+file(STRINGS ${example_build}/CMakeCache.txt found REGEX "^NewTrackBar_DIR:")
+if(NOT found STREQUAL "NewTrackBar_DIR:PATH=${root}/usr/${LIBDIR}/cmake/NewTrackBar")
+  message(FATAL_ERROR "the example found the slider elsewhere: ${found}")
+endif()
+run(ignored ${CMAKE_COMMAND} --build ${example_build})
+run(ignored ${example_build}/drive_jog)

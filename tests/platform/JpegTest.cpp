@@ -693,7 +693,10 @@ TEST_F(JpegFileSizeTest, FileChangingWhileReadIsReadSafely) {
     ::close(fd);
   });
   int loaded = 0;
-  for (int i = 0; i < 300; ++i) {
+  // At least 300 loads, and on until one got a whole header: a busy machine can starve the
+  // reader while the writer keeps the file cut.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int i = 0; i < 300 || (loaded == 0 && std::chrono::steady_clock::now() < deadline); ++i) {
     TJPEGImage picture;
     try {
       picture.LoadFromFile("2.jpg");
