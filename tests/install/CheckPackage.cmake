@@ -181,26 +181,19 @@ if(NOT manual MATCHES "^\\.TH ZOOMING 1 [^\n]*${VERSION}")
 endif()
 
 # A program outside the tree builds against the unpacked development package, and only
-# against it, and runs.
-set(consumer_build ${OUT_DIR}/consumer-build)
-run(ignored ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${consumer_build}
-  -DCMAKE_PREFIX_PATH=${root}/usr -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-  -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
-file(STRINGS ${consumer_build}/CMakeCache.txt found REGEX "^NewTrackBar_DIR:")
-if(NOT found STREQUAL "NewTrackBar_DIR:PATH=${root}/usr/${LIBDIR}/cmake/NewTrackBar")
-  message(FATAL_ERROR "the consumer found the slider elsewhere: ${found}")
-endif()
-run(ignored ${CMAKE_COMMAND} --build ${consumer_build})
-run(ignored ${consumer_build}/consumer)
-
-# So does the Qt widget's example, beside the driver that drags its slider and reads its label.
-set(example_build ${OUT_DIR}/example-build)
-run(ignored ${CMAKE_COMMAND} -S ${DRIVER_DIR} -B ${example_build} -DEXAMPLE_DIR=${EXAMPLE_DIR}
-  -DCMAKE_PREFIX_PATH=${root}/usr -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-  -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
-file(STRINGS ${example_build}/CMakeCache.txt found REGEX "^NewTrackBar_DIR:")
-if(NOT found STREQUAL "NewTrackBar_DIR:PATH=${root}/usr/${LIBDIR}/cmake/NewTrackBar")
-  message(FATAL_ERROR "the example found the slider elsewhere: ${found}")
-endif()
-run(ignored ${CMAKE_COMMAND} --build ${example_build})
-run(ignored ${example_build}/drive_jog)
+# against it, and runs: the consumer, and the Qt widget's example beside the driver that drags
+# its slider and reads its label.
+function(build_against_root name source_dir program)
+  set(build ${OUT_DIR}/${name}-build)
+  run(ignored ${CMAKE_COMMAND} -S ${source_dir} -B ${build} ${ARGN}
+    -DCMAKE_PREFIX_PATH=${root}/usr -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+  file(STRINGS ${build}/CMakeCache.txt found REGEX "^NewTrackBar_DIR:")
+  if(NOT found STREQUAL "NewTrackBar_DIR:PATH=${root}/usr/${LIBDIR}/cmake/NewTrackBar")
+    message(FATAL_ERROR "the ${name} found the slider elsewhere: ${found}")
+  endif()
+  run(ignored ${CMAKE_COMMAND} --build ${build})
+  run(ignored ${build}/${program})
+endfunction()
+build_against_root(consumer ${CONSUMER_DIR} consumer)
+build_against_root(example ${DRIVER_DIR} drive_jog -DEXAMPLE_DIR=${EXAMPLE_DIR})
