@@ -31,7 +31,7 @@ set(expected
   ${INCLUDEDIR}/newtrackbar/platform/Form.h
   ${LIBDIR}/libnewtrackbar.a
   ${LIBDIR}/libnewtrackbar_widget.a
-  ${LIBDIR}/qt6/plugins/designer/libnewtrackbar_designer.so
+  ${DESIGNERDIR}/libnewtrackbar_designer.so
   ${LIBDIR}/libplatform.a
   ${LIBDIR}/libplatform_types.a
   ${LIBDIR}/libtrack_geometry.a

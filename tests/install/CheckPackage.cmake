@@ -197,3 +197,12 @@ function(build_against_root name source_dir program)
 endfunction()
 build_against_root(consumer ${CONSUMER_DIR} consumer)
 build_against_root(example ${DRIVER_DIR} drive_jog -DEXAMPLE_DIR=${EXAMPLE_DIR})
+
+# The Designer plugin lies where Qt itself, asked apart from our build, looks for plugins.
+if(QTPATHS)
+  run(plugins ${QTPATHS} --query QT_INSTALL_PLUGINS)
+  string(STRIP "${plugins}" plugins)
+  if(NOT EXISTS ${root}${plugins}/designer/libnewtrackbar_designer.so)
+    message(FATAL_ERROR "libnewtrackbar-dev puts its Designer plugin elsewhere than Qt's ${plugins}/designer")
+  endif()
+endif()
