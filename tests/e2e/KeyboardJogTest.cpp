@@ -85,9 +85,10 @@ TEST_P(HeldKey, StepsAtItsNotchsPaceUntilReleased) {
 
   const auto pressed = Clock::now();
   ASSERT_NO_FATAL_FAILURE(KeyDown(c.Keys));
-  EXPECT_TRUE(ThumbReaches(kThumbTop[c.Position])) << "the thumb stands at " << ThumbTop();
   int last = 0;
   const std::vector<long> at = Steps(pressed, c.Step, 3, milliseconds(3 * c.IntervalMs + 1000), last);
+  // Looked at once the steps are seen, so that the look cannot hide the first of them.
+  EXPECT_TRUE(ThumbReaches(kThumbTop[c.Position])) << "the thumb stands at " << ThumbTop();
   ASSERT_EQ(at.size(), 3u) << "the view did not step three times";
   RecordProperty("steps_ms", std::to_string(at[0]) + " " + std::to_string(at[1]) + " " + std::to_string(at[2]));
   // A new interval restarts the countdown when the key goes down; the same one keeps it.
