@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RawDecode.h"
 #include "platform/Exceptions.h"
 #include "platform/JPEGImage.h"
 #include "platform/JpegDecoder.h"
@@ -37,29 +38,6 @@ const std::vector<unsigned char>& Photo100Mpx() {
   return file;
 }
 
-// libjpeg alone: the top-left 500 × 340 (cut one iMCU wider, as the viewer does) to 32-bit
-// pixels, from memory.
-void RawCutDecode(const std::vector<unsigned char>& data, std::vector<unsigned char>& out) {
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_EXT_BGRX;
-  jpeg_start_decompress(&cinfo);
-  JDIMENSION x = 0, width = kViewWidth + static_cast<JDIMENSION>(cinfo.max_h_samp_factor * cinfo.min_DCT_scaled_size);
-  jpeg_crop_scanline(&cinfo, &x, &width);
-  const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 4;
-  out.assign(stride * kViewHeight, 0);
-  while (cinfo.output_scanline < static_cast<JDIMENSION>(kViewHeight)) {
-    JSAMPROW row = out.data() + stride * cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_abort_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-}
-
 void Report(benchmark::State& state, std::size_t peak) {
   const auto& file = Photo100Mpx();
   state.counters["peak_MiB"] = static_cast<double>(peak) / kMiB;
@@ -74,7 +52,7 @@ void BM_RawLibjpeg100MpxProgressive(benchmark::State& state) {
   for (auto _ : state) {
     out = {};
     const testsupport::PeakMemory memory;
-    RawCutDecode(file, out);
+    bench::RawDecode(file, out, {kViewWidth, kViewHeight});  // the cut the viewer makes
     benchmark::DoNotOptimize(out.data());
     peak = std::max(peak, memory.Growth());
   }

@@ -1,7 +1,6 @@
 // What one tick and one start of the viewer cost, beside a raw libjpeg decode of the same frame
 // to 32-bit pixels from memory, measured in the same run. Runs offscreen.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/RawDecode.h"
 #include "platform/Application.h"
 #include "viewer/Unit1.h"
 
@@ -26,26 +26,6 @@ std::vector<unsigned char> ReadFile(const QString& path) {
   return {bytes.begin(), bytes.end()};
 }
 
-// The reference: libjpeg alone, from memory, straight to 32-bit pixels.
-void RawDecode(const std::vector<unsigned char>& data, std::vector<unsigned char>& out) {
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_EXT_BGRX;
-  jpeg_start_decompress(&cinfo);
-  const size_t stride = static_cast<size_t>(cinfo.output_width) * 4;
-  out.resize(stride * cinfo.output_height);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = out.data() + stride * cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-}
-
 double NanosPer(const std::function<void()>& body, int runs) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < runs; ++i) body();
@@ -58,8 +38,8 @@ double RawDecodeNanos() {
   static const double nanos = [] {
     const auto data = ReadFile(QString(ZOOMING_FRAMES_DIR) + "/1.jpg");
     std::vector<unsigned char> out;
-    for (int i = 0; i < 20; ++i) RawDecode(data, out);  // warm up
-    return NanosPer([&] { RawDecode(data, out); }, 200);
+    for (int i = 0; i < 20; ++i) bench::RawDecode(data, out);  // warm up
+    return NanosPer([&] { bench::RawDecode(data, out); }, 200);
   }();
   return nanos;
 }
@@ -93,7 +73,7 @@ void BM_RawDecode(benchmark::State& state) {
   std::vector<unsigned char> out;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    RawDecode(data, out);
+    bench::RawDecode(data, out);
     benchmark::DoNotOptimize(out.data());
   }
   const double total = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();

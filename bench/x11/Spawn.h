@@ -1,15 +1,50 @@
-// Shared by the probes of bench/x11: starting the measured program with its output to a log.
+// Shared by the probes of bench/x11: the options that say which program to start and how, and
+// starting it with its output to a log.
 #pragma once
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 extern char** environ;
 
 namespace bench_x11 {
+
+// The options every probe takes: --log FILE (the program's output), --timeout MS, and the
+// program with its arguments after "--".
+struct ProbeCommand {
+  std::string Log = "/dev/null";
+  long long TimeoutMs = 0;
+  int Program = 0;  // where the program's name stands in argv
+};
+
+// Reads argv into command. Any other option goes to own(arg, i), which reads its values
+// (moving i past them) and answers false for one it does not know or that lacks its values.
+// False also when no program follows "--".
+inline bool ParseProbeCommand(int argc, char** argv, ProbeCommand& command,
+                              const std::function<bool(const std::string& arg, int& i)>& own) {
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    } else if (arg == "--log" && i + 1 < argc) {
+      command.Log = argv[++i];
+    } else if (arg == "--timeout" && i + 1 < argc) {
+      command.TimeoutMs = std::atoll(argv[++i]);
+    } else if (!own(arg, i)) {
+      return false;
+    }
+  }
+  if (i >= argc) return false;
+  command.Program = i;
+  return true;
+}
 
 // Starts argv[0] (searched on PATH) with argv, stdout and stderr appended to log; -1 when it
 // cannot be started.

@@ -166,22 +166,14 @@ int Usage() {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
-  std::string frames, log = "/dev/null";
+  std::string frames;
   int viewX = -1, viewY = -1;
   QRect ready;
-  long long timeoutMs = 60000;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--") {
-      ++i;
-      break;
-    } else if (arg == "--frames" && i + 1 < argc) {
+  bench_x11::ProbeCommand command;
+  command.TimeoutMs = 60000;
+  const bool parsed = bench_x11::ParseProbeCommand(argc, argv, command, [&](const std::string& arg, int& i) {
+    if (arg == "--frames" && i + 1 < argc) {
       frames = argv[++i];
-    } else if (arg == "--log" && i + 1 < argc) {
-      log = argv[++i];
-    } else if (arg == "--timeout" && i + 1 < argc) {
-      timeoutMs = std::atoll(argv[++i]);
     } else if (arg == "--view" && i + 2 < argc) {
       viewX = std::atoi(argv[i + 1]);
       viewY = std::atoi(argv[i + 2]);
@@ -190,10 +182,14 @@ int main(int argc, char** argv) {
       ready = QRect(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), std::atoi(argv[i + 3]), std::atoi(argv[i + 4]));
       i += 4;
     } else {
-      return Usage();
+      return false;
     }
-  }
-  if (i >= argc || frames.empty() || viewX < 0 || ready.isEmpty()) return Usage();
+    return true;
+  });
+  if (!parsed || frames.empty() || viewX < 0 || ready.isEmpty()) return Usage();
+  const std::string& log = command.Log;
+  const long long timeoutMs = command.TimeoutMs;
+  const int i = command.Program;
 
   std::vector<Patch> patches(kFrames);
   for (int f = 0; f < kFrames; ++f)

@@ -50,30 +50,22 @@ double NowMs() {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
-  std::string log = "/dev/null";
-  int timeoutMs = 10000;
   std::vector<QRect> regions;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--") {
-      ++i;
-      break;
-    } else if (arg == "--log" && i + 1 < argc) {
-      log = argv[++i];
-    } else if (arg == "--timeout" && i + 1 < argc) {
-      timeoutMs = std::atoi(argv[++i]);
-    } else if (arg == "--region" && i + 4 < argc) {
-      const int x = std::atoi(argv[i + 1]), y = std::atoi(argv[i + 2]);
-      const int w = std::atoi(argv[i + 3]), h = std::atoi(argv[i + 4]);
-      if (w <= 0 || h <= 0) return Usage();
-      regions.emplace_back(x, y, w, h);
-      i += 4;
-    } else {
-      return Usage();
-    }
-  }
-  if (i >= argc || regions.empty() || timeoutMs <= 0) return Usage();
+  bench_x11::ProbeCommand command;
+  command.TimeoutMs = 10000;
+  const bool parsed = bench_x11::ParseProbeCommand(argc, argv, command, [&](const std::string& arg, int& i) {
+    if (arg != "--region" || i + 4 >= argc) return false;
+    const int x = std::atoi(argv[i + 1]), y = std::atoi(argv[i + 2]);
+    const int w = std::atoi(argv[i + 3]), h = std::atoi(argv[i + 4]);
+    if (w <= 0 || h <= 0) return false;
+    regions.emplace_back(x, y, w, h);
+    i += 4;
+    return true;
+  });
+  if (!parsed || regions.empty() || command.TimeoutMs <= 0) return Usage();
+  const std::string& log = command.Log;
+  const long long timeoutMs = command.TimeoutMs;
+  const int i = command.Program;
 
   int qargc = 1;
   QGuiApplication app(qargc, argv);
@@ -117,7 +109,7 @@ int main(int argc, char** argv) {
     if (now - start > timeoutMs) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      std::fprintf(stderr, "x11_start_probe: %s showed no window within %d ms\n", argv[i],
+      std::fprintf(stderr, "x11_start_probe: %s showed no window within %lld ms\n", argv[i],
                    timeoutMs);
       return 1;
     }

@@ -1,13 +1,7 @@
 // The real zooming program on the test's own X display, driven with xdotool as a user would
 // and judged only by what the screen shows.
-#include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QWindow>
-
-#include <signal.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,100 +15,31 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/Desktop.h"
+#include "tests/e2e/ViewerOnScreen.h"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Screen places. With no window manager the client area sits exactly where the window asks.
-constexpr QPoint kClient{255, 135};
-constexpr QSize kClientSize{600, 371};
-const QRect kWindow{kClient, kClientSize};
-const QRect kView{kClient + QPoint(96, 16), QSize(500, 340)};
-const QRect kSlider{kClient + QPoint(18, 90), QSize(50, 151)};
-constexpr QPoint kBackgroundSpot{5, 5};       // client point that no control covers
 constexpr QPoint kCloseButton{8 + 37, 288 + 12};  // client centre of "Fermer"
-
-// The thumb: 32 x 40 at slider Left 9; its Top for each Position 0..6.
-constexpr int kThumbLeft = 9;
-constexpr QSize kThumbSize{32, 40};
-constexpr int kThumbTop[7] = {106, 89, 73, 56, 39, 23, 6};
-constexpr int kCentreTop = 56;
 constexpr int kThumbCentreX = kThumbLeft + 16;
 constexpr int kThumbCentreY = kCentreTop + 20;
-
-// Timing allowance for ticks seen through screenshots.
-constexpr milliseconds kTolerance{150};
 
 QString Num(int v) { return QString::number(v); }
 QString ScreenX(int sliderX) { return Num(kSlider.x() + sliderX); }
 QString ScreenY(int sliderY) { return Num(kSlider.y() + sliderY); }
 
-long Ms(Clock::duration d) { return static_cast<long>(std::chrono::duration_cast<milliseconds>(d).count()); }
-
-bool IsRootBlack(QRgb c) { return (c & 0xFFFFFF) == 0; }
-
-class Viewer : public testing::Test {
+class Viewer : public ViewerOnScreen {
  protected:
-  static void SetUpTestSuite() {
-    if (!FFrames) {
-      FFrames = new FrameSet;
-      FFramesLoaded = FFrames->Load(ZOOMING_FRAMES_DIR);
-    }
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(FFramesLoaded) << "cannot read the sample frames in " << ZOOMING_FRAMES_DIR;
-    ASSERT_TRUE(FDir.isValid());
-    for (int i = 1; i <= 8; ++i) {
-      const QString name = Num(i) + ".jpg";
-      ASSERT_TRUE(QFile::copy(QString(ZOOMING_FRAMES_DIR) + "/" + name, FDir.filePath(name))) << name.toStdString();
-    }
-    ASSERT_TRUE(QDir(FDir.path()).mkdir("runtime"));
-    QFile::setPermissions(FDir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("XDG_RUNTIME_DIR", FDir.filePath("runtime"));
-    FProgram.setProcessEnvironment(env);
-    FProgram.setWorkingDirectory(FDir.path());
-    FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
-    // The program must not outlive the test, even when the test is killed.
-    FProgram.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    FLaunch = Clock::now();
-    FProgram.start(ZOOMING_PROGRAM, {});
-    ASSERT_TRUE(FProgram.waitForStarted(5000)) << ZOOMING_PROGRAM;
-
-    // The window counts as open once its background covers the black root.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          FFirstPaint = Grab(kWindow);
-          return !FFirstPaint.isNull() && !IsRootBlack(FFirstPaint.pixel(kBackgroundSpot));
-        },
-        10s))
-        << "the window did not appear at " << kClient.x() << "," << kClient.y();
-    FFirstPaintAt = Clock::now();
-    FBackground = FFirstPaint.pixel(kBackgroundSpot);
-
-    const CommandResult search = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Zooming$"}, 10s);
-    ASSERT_TRUE(search.Finished && search.ExitCode == 0) << search.Output.toStdString();
-    FWindowId = QString::fromLatin1(search.Output.split('\n').value(0)).trimmed();
-    ASSERT_FALSE(FWindowId.isEmpty());
-
-    // The thumb as it stands at the centre at start, the picture to find it by later.
-    const QRect sliderInWindow = kSlider.translated(-kClient);
-    FThumb = FFirstPaint.copy(QRect(sliderInWindow.topLeft() + QPoint(kThumbLeft, kCentreTop), kThumbSize));
+    ASSERT_NO_FATAL_FAILURE(ViewerOnScreen::SetUp());
     ASSERT_TRUE(LooksLikeTheGrip(FThumb)) << "no grip at the centre of the slider at start";
   }
 
   void TearDown() override {
     if (FButtonHeld) Xdotool({"mouseup", "1"});
-    if (FProgram.state() != QProcess::NotRunning) {
-      FProgram.kill();
-      FProgram.waitForFinished(5000);
-    }
+    ViewerOnScreen::TearDown();
   }
 
   // The grip: light grey body between a black outline, crossed by white and dark ridges.
@@ -130,75 +55,26 @@ class Viewer : public testing::Test {
     return body >= 150 && outline >= 40;
   }
 
-  int ShownFrame() const { return FFrames->Identify(Grab(kView)); }
-
-  // The thumb's Top among the seven places, or -1 when it stands at none of them.
-  int ThumbTop() const {
-    const QImage slider = Grab(kSlider);
-    for (const int top : kThumbTop)
-      if (slider.copy(QRect(QPoint(kThumbLeft, top), kThumbSize)) == FThumb) return top;
-    return -1;
-  }
-
   void PressThumb() {
-    const CommandResult r = Xdotool({"mousemove", ScreenX(kThumbCentreX), ScreenY(kThumbCentreY), "mousedown", "1"});
-    ASSERT_TRUE(r.Finished && r.ExitCode == 0) << r.Output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Xdo({"mousemove", ScreenX(kThumbCentreX), ScreenY(kThumbCentreY), "mousedown", "1"}));
     FButtonHeld = true;
   }
 
-  void MovePointerTo(int sliderY) {
-    const CommandResult r = Xdotool({"mousemove", ScreenX(kThumbCentreX), ScreenY(sliderY)});
-    ASSERT_TRUE(r.Finished && r.ExitCode == 0) << r.Output.toStdString();
-  }
+  void MovePointerTo(int sliderY) { Xdo({"mousemove", ScreenX(kThumbCentreX), ScreenY(sliderY)}); }
 
   void Release() {
-    const CommandResult r = Xdotool({"mouseup", "1"});
-    ASSERT_TRUE(r.Finished && r.ExitCode == 0) << r.Output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Xdo({"mouseup", "1"}));
     FButtonHeld = false;
   }
 
-  void Focus(const QString& windowId) {
-    const CommandResult r = Xdotool({"windowfocus", "--sync", windowId});
-    ASSERT_TRUE(r.Finished && r.ExitCode == 0) << r.Output.toStdString();
-  }
-
-  void WaitForFrame1() {
-    ASSERT_TRUE(WaitUntil([&] { return ShownFrame() == 1; }, 3s)) << "frame 1 never showed";
-  }
+  void Focus(const QString& windowId) { Xdo({"windowfocus", "--sync", windowId}); }
 
   void ExpectThumbAt(int top) {
-    EXPECT_TRUE(WaitUntil([&] { return ThumbTop() == top; }, 1s))
-        << "the thumb should stand at Top " << top << ", it stands at " << ThumbTop();
+    EXPECT_TRUE(ThumbReaches(top)) << "the thumb should stand at Top " << top << ", it stands at " << ThumbTop();
   }
 
-  // The thumb is back at the centre and the view keeps its frame.
-  void ExpectSpringsBackAndStops() {
-    ExpectThumbAt(kCentreTop);
-    const int frame = ShownFrame();
-    ASSERT_NE(frame, 0) << "the view shows none of the frames";
-    const auto until = Clock::now() + 1500ms;
-    while (Clock::now() < until) {
-      const int now = ShownFrame();
-      ASSERT_EQ(now, frame) << "stepping went on after the release";
-      Pause(20ms);
-    }
-  }
-
-  static FrameSet* FFrames;
-  static bool FFramesLoaded;
-  QTemporaryDir FDir;
-  QProcess FProgram;
-  Clock::time_point FLaunch;
-  Clock::time_point FFirstPaintAt;
-  QImage FFirstPaint;  // the window, as first seen
-  QRgb FBackground = 0;
-  QImage FThumb;
-  QString FWindowId;
   bool FButtonHeld = false;
 };
-
-FrameSet* Viewer::FFrames = nullptr;
-bool Viewer::FFramesLoaded = false;
 
 TEST_F(Viewer, OpensInPlaceWithAnEmptyViewAndShowsFrame1AtTheFirstTick) {
   // The client area fills exactly 600 x 371 at 255,135: the root shows right around it, the

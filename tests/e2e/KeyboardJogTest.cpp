@@ -18,10 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr milliseconds kTolerance{150};
-
-long Ms(Clock::duration d) { return static_cast<long>(std::chrono::duration_cast<milliseconds>(d).count()); }
-
 class KeyboardJog : public ViewerOnScreen {
  protected:
   void KeyDown(const QString& keys) {

@@ -16,12 +16,6 @@ using namespace std::chrono_literals;
 FrameSet* ViewerOnScreen::FFrames = nullptr;
 bool ViewerOnScreen::FFramesLoaded = false;
 
-namespace {
-
-bool IsRootBlack(QRgb c) { return (c & 0xFFFFFF) == 0; }
-
-}  // namespace
-
 void ViewerOnScreen::SetUpTestSuite() {
   if (!FFrames) {
     FFrames = new FrameSet;
@@ -48,24 +42,28 @@ void ViewerOnScreen::SetUp() {
   FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
   // The program must not outlive the test, even when the test is killed.
   FProgram.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  FLaunch = Clock::now();
   FProgram.start(ZOOMING_PROGRAM, {});
   ASSERT_TRUE(FProgram.waitForStarted(5000)) << ZOOMING_PROGRAM;
 
   // The window counts as open once its background covers the black root.
-  QImage first;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        first = Grab(WindowRect());
-        return !first.isNull() && !IsRootBlack(first.pixel(5, 5));
+        FFirstPaint = Grab(kWindow);
+        return !FFirstPaint.isNull() && !IsRootBlack(FFirstPaint.pixel(kBackgroundSpot));
       },
       10s))
-      << "the window did not appear";
+      << "the window did not appear at " << kClient.x() << "," << kClient.y();
+  FFirstPaintAt = Clock::now();
+  FBackground = FFirstPaint.pixel(kBackgroundSpot);
+
   const CommandResult search = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Zooming$"}, 10s);
   ASSERT_TRUE(search.Finished && search.ExitCode == 0) << search.Output.toStdString();
   FWindowId = QString::fromLatin1(search.Output.split('\n').value(0)).trimmed();
   ASSERT_FALSE(FWindowId.isEmpty());
-  const QRect slider = SliderRect().translated(-kClient);
-  FThumb = first.copy(QRect(slider.topLeft() + QPoint(9, kCentreTop), QSize(32, 40)));
+  // The thumb as it stands at the centre at start, the picture to find it by later.
+  const QRect sliderInWindow = kSlider.translated(-kClient);
+  FThumb = FFirstPaint.copy(QRect(sliderInWindow.topLeft() + QPoint(kThumbLeft, kCentreTop), kThumbSize));
 }
 
 void ViewerOnScreen::TearDown() {
@@ -81,12 +79,12 @@ void ViewerOnScreen::Xdo(const QStringList& args) {
   ASSERT_TRUE(r.Finished && r.ExitCode == 0) << "xdotool " << args.join(' ').toStdString() << ": " << r.Output.toStdString();
 }
 
-int ViewerOnScreen::ShownFrame() const { return FFrames->Identify(Grab(ViewRect())); }
+int ViewerOnScreen::ShownFrame() const { return FFrames->Identify(Grab(kView)); }
 
 int ViewerOnScreen::ThumbTop() const {
-  const QImage slider = Grab(SliderRect());
+  const QImage slider = Grab(kSlider);
   for (const int top : kThumbTop)
-    if (slider.copy(QRect(QPoint(9, top), QSize(32, 40))) == FThumb) return top;
+    if (slider.copy(QRect(QPoint(kThumbLeft, top), kThumbSize)) == FThumb) return top;
   return -1;
 }
 

@@ -19,39 +19,26 @@ namespace {
 using viewer::Form1;
 using viewer::FrameStep;
 
-class KeyJog : public viewertest::ViewerTest {
+class KeyJog : public viewertest::ShownSliderTest {
  protected:
   void SetUp() override {
-    ViewerTest::SetUp();
-    WriteFrames();
-    CreateWindow();
-    ASSERT_NO_FATAL_FAILURE(ShowWindow());
-    slider = Form1->NewTrackBar1;
+    ASSERT_NO_FATAL_FAILURE(ShownSliderTest::SetUp());
     window = Form1->Widget()->windowHandle();
-    Settle();
   }
   void TearDown() override {
     Form1->Widget()->hide();
-    ViewerTest::TearDown();
+    ShownSliderTest::TearDown();
   }
 
   void Key(bool press, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool autoRepeat = false) {
     QTest::simulateEvent(window, press, key, mods, QString(), autoRepeat);
   }
-  // Lets the slider repaint, which puts the thumb where Position says.
-  void Settle() {
-    slider->Invalidate();
-    QTest::qWait(20);
-    (void)testing_support::Render(*slider);
-  }
-  QPoint ThumbCentre() const { return {slider->Thumb()->Width() / 2, slider->Thumb()->Height() / 2}; }
   void ExpectAtRest() {
     EXPECT_EQ(slider->Position(), 3);
     EXPECT_EQ(FrameStep, 0);
     EXPECT_FALSE(slider->Dragging());
   }
 
-  slider::TNewTrackBar* slider = nullptr;
   QWindow* window = nullptr;
 };
 

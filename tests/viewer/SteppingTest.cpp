@@ -216,26 +216,7 @@ TEST_F(JogTimer, ANewIntervalRestartsTheCountdown) {
 }
 
 // Real mouse input on the slider's thumb.
-class JogMouse : public ViewerTest {
- protected:
-  void SetUp() override {
-    ViewerTest::SetUp();
-    WriteFrames();
-    CreateWindow();
-    ASSERT_NO_FATAL_FAILURE(ShowWindow());
-    slider = Form1->NewTrackBar1;
-    Settle();
-  }
-  // Lets the slider repaint, which puts the thumb where Position says.
-  void Settle() {
-    slider->Invalidate();
-    QTest::qWait(20);
-    (void)testing_support::Render(*slider);
-  }
-  QPoint ThumbCentre() const { return {slider->Thumb()->Width() / 2, slider->Thumb()->Height() / 2}; }
-
-  slider::TNewTrackBar* slider = nullptr;
-};
+using JogMouse = ShownSliderTest;
 
 TEST_F(JogMouse, LeftDragStepsAndReleaseSpringsBack) {
   ASSERT_EQ(slider->Position(), 3);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/JPEGImage.h"
+#include "tests/support/Grab.h"
 #include "tests/support/JpegFixtures.h"
 
 namespace viewertest {
@@ -110,6 +111,25 @@ bool ViewerTest::ShowsFrame(int frame) const {
 int ViewerTest::DecodeCount(int frame) const {
   auto* jpeg = dynamic_cast<platform::TJPEGImage*>(viewer::Frames[frame]->Picture().Graphic());
   return jpeg == nullptr ? -1 : jpeg->DecodeCount();
+}
+
+void ShownSliderTest::SetUp() {
+  ViewerTest::SetUp();
+  WriteFrames();
+  CreateWindow();
+  ASSERT_NO_FATAL_FAILURE(ShowWindow());
+  slider = viewer::Form1->NewTrackBar1;
+  Settle();
+}
+
+void ShownSliderTest::Settle() {
+  slider->Invalidate();
+  QTest::qWait(20);
+  (void)testing_support::Render(*slider);
+}
+
+QPoint ShownSliderTest::ThumbCentre() const {
+  return {slider->Thumb()->Width() / 2, slider->Thumb()->Height() / 2};
 }
 
 }  // namespace viewertest

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -62,6 +63,18 @@ class ViewerTest : public testing::Test {
   int argc = 1;
   std::unique_ptr<platform::TApplication> app;
   std::vector<Box> boxes;
+};
+
+// The window shown with good frames, for real input on its jog slider.
+class ShownSliderTest : public ViewerTest {
+ protected:
+  void SetUp() override;
+
+  // Lets the slider repaint, which puts the thumb where Position says.
+  void Settle();
+  QPoint ThumbCentre() const;
+
+  slider::TNewTrackBar* slider = nullptr;
 };
 
 }  // namespace viewertest
