@@ -10,6 +10,7 @@
 
 #include "platform/ControlWidget.h"
 #include "platform/Controls.h"
+#include "platform/Guard.h"
 
 namespace platform {
 namespace {
@@ -92,7 +93,8 @@ class AccessibleControl : public QAccessibleWidget, public QAccessibleValueInter
     const double v = value.toDouble(&ok);
     TControl* control = Control();
     if (!ok || control == nullptr || !Facts().ValueSettable) return;
-    control->SetAccessibleValueTo(static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))));
+    // The value runs the control's handlers: what they throw goes to the error box, not Qt.
+    Guarded([control, v] { control->SetAccessibleValueTo(static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9)))); });
   }
   QVariant maximumValue() const override { return Facts().Maximum; }
   QVariant minimumValue() const override { return Facts().Minimum; }

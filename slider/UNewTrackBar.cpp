@@ -1,6 +1,8 @@
 // The slider control: write rules, thumb recolouring, the layout pass and thumb dragging.
 #include "slider/UNewTrackBar.h"
 
+#include <QPointer>
+#include <QWidget>
 #include <algorithm>
 
 namespace slider {
@@ -249,7 +251,9 @@ void TNewTrackBar::MoveThumbTo(Word v) {
 bool TNewTrackBar::DragTo(Word v) {
   if (FDragging && !FDraggingByCall) return false;
   if (!FDragging) {
+    const QPointer<QWidget> alive(Widget());
     ThumbMouseDown(FThumb, mbLeft, ssLeft, 0, 0);
+    if (!alive) return false;  // OnCurseurDown freed the slider
     FDraggingByCall = true;
   }
   MoveThumbTo(v > FRange ? FRange : v);
@@ -279,7 +283,8 @@ TAccessibleFacts TNewTrackBar::AccessibleFacts() const {
 void TNewTrackBar::SetAccessibleValueTo(int v) {
   if (!FAccessibleValue) return;
   const Word value = static_cast<Word>(std::clamp(v, 0, static_cast<int>(FRange)));
-  if (DragTo(value)) EndDrag();
+  const QPointer<QWidget> alive(Widget());
+  if (DragTo(value) && alive) EndDrag();
 }
 
 void TNewTrackBar::ThumbClick(TObject*) {

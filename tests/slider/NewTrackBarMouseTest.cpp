@@ -329,6 +329,46 @@ TEST_F(Drag, ClickHandlerMayFreeTheSlider) {
   EXPECT_TRUE(log.empty());
 }
 
+// A handler may free the slider that fires it while the slider is driven by a call, as by
+// the pointer; under AddressSanitizer a slider that goes on after the handler fails here.
+struct FreedByRow {
+  const char* Name;
+  bool InDown;        // freed by OnCurseurDown, else by OnCurseurMove
+  bool ThroughValue;  // driven as an assistive technology sets the value, else by DragTo
+};
+
+class FreedBy : public Drag, public testing::WithParamInterface<FreedByRow> {};
+
+TEST_P(FreedBy, AHandlerMayFreeTheSliderItDrives) {
+  const FreedByRow& r = GetParam();
+  bool freed = false;
+  TNewTrackBar* raw = slider.release();
+  auto free = [raw, flag = &freed] {
+    TNewTrackBar* victim = raw;
+    bool* done = flag;
+    delete victim;
+    *done = true;
+  };
+  raw->SetOnCurseurDown([free, r](TObject*, TMouseButton) { if (r.InDown) free(); });
+  raw->SetOnCurseurMove([free, r](TObject*, Word) { if (!r.InDown) free(); });
+  raw->SetOnCurseurUp([&](TObject*, TMouseButton) { log.push_back("Up after free"); });
+  if (r.ThroughValue) {
+    raw->SetAccessibleValueTo(5);
+  } else {
+    raw->DragTo(5);
+  }
+  Settle();
+  EXPECT_TRUE(freed);
+  EXPECT_TRUE(log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NewTrackBar, FreedBy,
+                         testing::Values(FreedByRow{"DownByDragTo", true, false},
+                                         FreedByRow{"MoveByDragTo", false, false},
+                                         FreedByRow{"DownByValue", true, true},
+                                         FreedByRow{"MoveByValue", false, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // Driving the slider by a call (keys, an assistive technology) as a drag of the thumb would.
 TEST_F(Drag, DragToIsADragOfTheThumbToThatValue) {
   ASSERT_EQ(slider->Thumb()->Top(), 56);
