@@ -35,11 +35,12 @@ TDecodeScheduler::TDecodeScheduler(unsigned maxInFlight, std::size_t memoryBudge
       FMemoryBudget(memoryBudget) {}
 
 TDecodeScheduler::~TDecodeScheduler() {
+  decltype(FQueued) withdrawn;  // freed with their file bytes once the lock is let go
   {
     std::lock_guard lock(FLock);
     FStopping = true;
     for (auto& ticket : FQueued) ticket->state = TTicket::TState::Withdrawn;
-    FQueued.clear();
+    withdrawn.swap(FQueued);
     FLoad.queued = 0;
     for (TTicket* ticket : FRunning) ticket->cancelled = true;
   }
@@ -77,11 +78,12 @@ std::shared_ptr<TDecodeScheduler::TTicket> TDecodeScheduler::Submit(std::size_t 
       ticket->state = TTicket::TState::Withdrawn;
       return ticket;
     }
+    // One more worker while there is more work than workers, up to the bound. It starts
+    // before the decode is queued, so that a thread that cannot start leaves nothing queued.
+    if (FWorkers.size() < FMaxInFlight && FWorkers.size() < FQueued.size() + 1 + FLoad.inFlight)
+      FWorkers.emplace_back([this] { RunWorker(); });
     FQueued.push_back(ticket);
     FLoad.queued = FQueued.size();
-    // One more worker while there is more work than workers, up to the bound.
-    if (FWorkers.size() < FMaxInFlight && FWorkers.size() < FQueued.size() + FLoad.inFlight)
-      FWorkers.emplace_back([this] { RunWorker(); });
   }
   FWork.notify_one();
   return ticket;
@@ -92,7 +94,8 @@ void TDecodeScheduler::Prioritize(const std::vector<const TTicket*>& order) {
     std::lock_guard lock(FLock);
     // Nothing waits: the workers sleep on.
     if (FQueued.empty()) return;
-    for (auto& ticket : FQueued) ticket->rank = kUnranked;
+    for (auto& ticket : FQueued)
+      if (ticket->rank != kWaitedFor) ticket->rank = kUnranked;
     long long rank = 0;
     for (const TTicket* wanted : order) {
       const auto it = std::find_if(FQueued.begin(), FQueued.end(),
@@ -157,12 +160,6 @@ std::vector<const TDecodeScheduler::TTicket*> TDecodeScheduler::Queue() const {
 TDecodeScheduler::TLoad TDecodeScheduler::Load() const {
   std::lock_guard lock(FLock);
   return FLoad;
-}
-
-void TDecodeScheduler::ResetPeaks() {
-  std::lock_guard lock(FLock);
-  FLoad.peakInFlight = FLoad.inFlight;
-  FLoad.peakMemory = FLoad.memory;
 }
 
 std::size_t TDecodeScheduler::NextIndex() const {

@@ -70,9 +70,8 @@ class TDecodeScheduler {
     std::size_t memory = 0, peakMemory = 0;
     std::size_t queued = 0;
   };
-  // What runs now, the peaks since the scheduler was made or the peaks were last reset.
+  // What runs now, and the peaks since the scheduler was made.
   TLoad Load() const;
-  void ResetPeaks();
 
  private:
   void RunWorker();

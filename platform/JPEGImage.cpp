@@ -26,7 +26,8 @@ namespace platform {
 // What a decode on a worker hands back.
 struct TDecodeOutcome {
   // The file's bytes while the decode may need them. A decode after which nothing can need
-  // them frees them as it ends; one cancelled or failed for want of memory gives them back.
+  // them frees them as it ends; one cancelled, or failed other than with libjpeg's error,
+  // gives them back.
   std::shared_ptr<const std::vector<unsigned char>> bytes;
   DecodedPixels pixels;
   std::optional<int> error;     // libjpeg's fatal error, kept for good
@@ -147,13 +148,9 @@ void Submit(TJPEGImage::TData& data, int width, int height) {
   auto outcome = std::make_shared<TDecodeOutcome>();
   outcome->bytes = data.bytes;
   const bool final = Final(data, width, height);
-  if (final) data.bytes.reset();  // the decode holds the only reference and frees it
-  data.scheduler = &TDecodeScheduler::Default();
-  data.outcome = outcome;
-  data.pendingWidth = width;
-  data.pendingHeight = height;
-  ++data.decodeCount;
-  data.ticket = data.scheduler->Submit(
+  TDecodeScheduler& scheduler = TDecodeScheduler::Default();
+  // Nothing of the picture changes until the scheduler has taken the decode, which can fail.
+  auto ticket = scheduler.Submit(
       JpegWorkingMemory(data.header),
       [outcome, width, height, final](const std::atomic<bool>& cancelled) {
         try {
@@ -168,6 +165,13 @@ void Submit(TJPEGImage::TData& data, int width, int height) {
         }
         if (final) outcome->bytes.reset();
       });
+  if (final) data.bytes.reset();  // the decode holds the only reference and frees it
+  data.scheduler = &scheduler;
+  data.ticket = std::move(ticket);
+  data.outcome = std::move(outcome);
+  data.pendingWidth = width;
+  data.pendingHeight = height;
+  ++data.decodeCount;
 }
 
 enum class TCollected { Nothing, Decode, Withdrawn };
@@ -259,8 +263,10 @@ void TJPEGImage::DecodeAhead(int maxWidth, int maxHeight) {
     data.bytes.reset();  // the kept decode is all that can be asked for now
     return;
   }
-  // A decode on its way that covers less ends first; the next draw asks for the rest.
-  if (!data.ticket) Submit(data, data.limitWidth, data.limitHeight);
+  // A decode on its way that covers less ends first; the next draw asks for the rest. The
+  // bytes are gone only after a final decode whose result could not be kept: that the next
+  // draw reports, and nothing is decoded again.
+  if (!data.ticket && data.bytes) Submit(data, data.limitWidth, data.limitHeight);
 }
 
 TDecodeScheduler::TTicket* TJPEGImage::PendingDecode() const {
