@@ -53,13 +53,14 @@ const TQtOption* FindQtOption(std::string_view arg, bool& withValue) {
   return nullptr;
 }
 
-TCommandLine Fail(TCommandLine command, std::string message) {
+// A usage error: what is wrong with the word arg, and the hint.
+TCommandLine Fail(TCommandLine command, std::string_view what, std::string_view arg, std::string_view after = {}) {
   command.Action = TCommandLine::TAction::Fail;
-  command.Error = std::move(message) + " (try '" + std::string(kProgram) + " --help')";
+  std::string& e = command.Error;
+  e.append(what).append(" '").append(arg).append("'").append(after);
+  e.append(" (try '").append(kProgram).append(" --help')");
   return command;
 }
-
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 std::optional<int> Enter(const std::string& folder, std::ostream& err) {
   std::error_code error;
@@ -112,15 +113,15 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
     } else {
       bool withValue = false;
       const TQtOption* option = FindQtOption(arg, withValue);
-      if (option == nullptr) return Fail(std::move(command), "unrecognized option " + Quoted(arg));
+      if (option == nullptr) return Fail(std::move(command), "unrecognized option", arg);
       command.QtArgv.push_back(argv[i]);
       if (option->TakesValue && !withValue) {
-        if (i + 1 == argc) return Fail(std::move(command), "option " + Quoted(arg) + " requires an argument");
+        if (i + 1 == argc) return Fail(std::move(command), "option", arg, " requires an argument");
         command.QtArgv.push_back(argv[++i]);
       }
     }
   }
-  if (folders.size() > 1) return Fail(std::move(command), "extra operand " + Quoted(folders[1]));
+  if (folders.size() > 1) return Fail(std::move(command), "extra operand", folders[1]);
   if (!folders.empty()) command.Folder = std::string(folders.front());
   command.QtArgc = static_cast<int>(command.QtArgv.size());
   command.QtArgv.push_back(nullptr);
