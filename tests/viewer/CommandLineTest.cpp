@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Help, NamesEveryOptionOfTheProgram) {
   const RunResult r = RunProgram(QDir::tempPath(), {"--help"});
-  for (const char* option : {"--choose", "--help", "--version", "--", "-platform"}) {
+  for (const char* option : {"--choose", "--help", "--version", "-platform"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option << " is not in\n" << r.out;
   }
 }
