@@ -5,8 +5,12 @@
 #   docs/screenshot.png    the window while the thumb is held two notches up, stepping forward
 # then builds examples/jog-in-a-layout against a scratch install of the build and writes
 #   docs/jog-in-a-layout.png  the example's window while its thumb is held one notch up
+# then installs the program into a scratch prefix, starts a window manager (openbox), runs the
+# Exec line of the installed desktop entry as a menu does (no folder for %f), and writes
+#   docs/chooser.png          the folder chooser it opens, with its frame
 # Usage: tools/screenshot.sh [--no-drag] [BUILD_DIR]   (BUILD_DIR defaults to ./build)
-# Needs Xvfb and xdotool (scripts/setup.sh) and a build with grab_screen and the sample frames.
+# Needs Xvfb, xdotool, xwininfo and xprop (scripts/setup.sh), openbox, and a build with grab_screen and
+# the sample frames.
 set -euo pipefail
 
 drag=1
@@ -27,6 +31,7 @@ frames=$build/frames
 for f in "$program" "$grab"; do
   [ -x "$f" ] || { echo "screenshot: $f is missing; build first" >&2; exit 1; }
 done
+command -v openbox >/dev/null || { echo "screenshot: openbox is missing (apt-get install openbox)" >&2; exit 1; }
 for i in 1 2 3 4 5 6 7 8; do
   [ -f "$frames/$i.jpg" ] || { echo "screenshot: $frames/$i.jpg is missing; build first" >&2; exit 1; }
 done
@@ -35,9 +40,13 @@ work=$(mktemp -d)
 xvfb_pid=
 viewer_pid=
 example_pid=
+chooser_pid=
+wm_pid=
 cleanup() {
   [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null && wait "$viewer_pid" 2>/dev/null
   [ -n "$example_pid" ] && kill "$example_pid" 2>/dev/null && wait "$example_pid" 2>/dev/null
+  [ -n "$chooser_pid" ] && kill "$chooser_pid" 2>/dev/null && wait "$chooser_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -113,4 +122,26 @@ fi
 if ((drag)); then xdotool mouseup 1; fi
 kill "$example_pid" && wait "$example_pid" 2>/dev/null || true
 example_pid=
-echo "screenshot: wrote docs/screenshot.png, docs/slider-parts.png and docs/jog-in-a-layout.png"
+
+# The chooser, as the menu entry opens it from an installed program, framed by a window manager.
+cmake --install "$build" --component Runtime --prefix "$work/usr" >/dev/null
+exec_line=$(sed -n 's/^Exec=//p' "$work/usr/share/applications/zooming.desktop")
+read -ra entry <<<"${exec_line//%f/}"  # a menu gives no folder for %f
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+(cd "$HOME" && PATH="$work/usr/bin:$PATH" exec "${entry[@]}") &
+chooser_pid=$!
+chooser_win=$(xdotool search --sync --onlyvisible --name '^Choisir le dossier' | head -n1)
+sleep 0.5  # the frame is drawn once the window manager has placed the window
+# The client area, from xwininfo (xdotool's position of a framed window is off by the frame);
+# then the frame around it from _NET_FRAME_EXTENTS: left, right, top, bottom.
+info=$(xwininfo -id "$chooser_win")
+cx=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+cy=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+cw=$(sed -n 's/^ *Width: *//p' <<<"$info")
+ch=$(sed -n 's/^ *Height: *//p' <<<"$info")
+read -r fl fr ft fb <<<"$(xprop -id "$chooser_win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+"$grab" $((cx - fl)) $((cy - ft)) $((cw + fl + fr)) $((ch + ft + fb)) docs/chooser.png
+xdotool windowfocus --sync "$chooser_win" key Escape  # cancel: the program ends quietly
+wait "$chooser_pid" && chooser_pid=
+echo "screenshot: wrote docs/screenshot.png, docs/slider-parts.png, docs/jog-in-a-layout.png and docs/chooser.png"

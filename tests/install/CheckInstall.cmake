@@ -1,7 +1,7 @@
 # Installs the build into a scratch prefix, then checks what a user gets (the program, its
-# desktop entry, icons and AppStream metadata) and what a developer gets (the slider's
-# headers, libraries and CMake package, which a small program outside the tree builds
-# against and runs).
+# sample sequence, its desktop entry, icons and AppStream metadata) and what a developer gets
+# (the slider's headers, libraries and CMake package, which a small program outside the tree
+# builds against and runs).
 
 function(run)
   cmake_parse_arguments(RUN "" "WORKING_DIRECTORY" "COMMAND" ${ARGN})
@@ -79,15 +79,33 @@ foreach(size 32 64 128 256)
   endif()
 endforeach()
 
-# The desktop entry starts the installed program by name, shows the installed icon, and
-# promises no files or addresses: the program takes no arguments.
+# The sample sequence, the frames the build rendered, under the data folder.
+foreach(i RANGE 1 8)
+  set(sample ${PREFIX}/${DATADIR}/zooming/sample/${i}.jpg)
+  if(NOT EXISTS ${sample})
+    message(FATAL_ERROR "the sample sequence's ${i}.jpg is not installed")
+  endif()
+  file(SHA256 ${sample} installed)
+  file(SHA256 ${FRAMES_DIR}/${i}.jpg rendered)
+  if(NOT installed STREQUAL rendered)
+    message(FATAL_ERROR "${sample} is not the sample frame ${FRAMES_DIR}/${i}.jpg")
+  endif()
+endforeach()
+# The installed program finds it beside itself, not in the build tree.
+execute_process(COMMAND ${PREFIX}/${BINDIR}/zooming --help RESULT_VARIABLE rc OUTPUT_VARIABLE help)
+string(FIND "${help}" "The sample sequence is in ${PREFIX}/${DATADIR}/zooming/sample.\n" at)
+if(NOT rc EQUAL 0 OR at EQUAL -1)
+  message(FATAL_ERROR "the installed zooming does not find its sample sequence (${rc}):\n${help}")
+endif()
+
+# The desktop entry starts the installed program by name with its icon; it opens the folder a
+# file manager gives it, and with none asks for one in the folder chooser.
 file(READ ${desktop_file} desktop)
-if(NOT desktop MATCHES "\nExec=zooming\n" OR NOT desktop MATCHES "\nIcon=zooming\n")
-  message(FATAL_ERROR "the desktop entry does not start zooming with its icon:\n${desktop}")
-endif()
-if(desktop MATCHES "%[fFuU]" OR desktop MATCHES "MimeType=")
-  message(FATAL_ERROR "the desktop entry offers to open files:\n${desktop}")
-endif()
+foreach(line "Exec=zooming --choose %f" "Icon=zooming" "MimeType=inode/directory;")
+  if(NOT desktop MATCHES "\n${line}\n")
+    message(FATAL_ERROR "the desktop entry has no line ${line}:\n${desktop}")
+  endif()
+endforeach()
 file(READ ${metainfo_file} metainfo)
 if(NOT metainfo MATCHES "<launchable type=\"desktop-id\">zooming.desktop</launchable>")
   message(FATAL_ERROR "the AppStream metadata does not name the desktop entry")

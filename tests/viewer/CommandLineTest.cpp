@@ -1,0 +1,159 @@
+// The command line: what the real program prints and the status it ends with for help, version
+// and bad arguments, with no display at all; and a folder argument that loads that folder's
+// frames with the messages of a start in the folder itself.
+#include <jerror.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <sstream>
+
+#include "tests/viewer/ViewerFixture.h"
+#include "viewer/CommandLine.h"
+
+namespace viewertest {
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the program in folder with no display: no DISPLAY, no WAYLAND_DISPLAY, no platform named.
+RunResult RunProgram(const QString& folder, const QStringList& args) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.setWorkingDirectory(folder);
+  program.start(ZOOMING_PROGRAM, args);
+  RunResult r;
+  if (!program.waitForFinished(10000)) {
+    program.kill();
+    program.waitForFinished();
+    r.err = "still running after 10 s";
+    return r;
+  }
+  if (program.exitStatus() == QProcess::NormalExit) r.status = program.exitCode();
+  r.out = program.readAllStandardOutput().toStdString();
+  r.err = program.readAllStandardError().toStdString();
+  return r;
+}
+
+const std::string kUsage = "Usage: zooming [OPTION]... [FOLDER]\n";
+std::string Hint(const std::string& line) { return "zooming: " + line + " (try 'zooming --help')\n"; }
+
+struct ArgumentCase {
+  const char* name;
+  QStringList args;
+  int status;
+  std::string outStart;  // what standard output begins with
+  std::string err;       // the whole of standard error
+};
+
+class Arguments : public testing::TestWithParam<ArgumentCase> {};
+
+// The folder the program starts in holds a folder "one", a folder "two" and a file "a-file".
+TEST_P(Arguments, PrintAndEndWithTheirStatusWithoutADisplay) {
+  const ArgumentCase& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkdir("one") && QDir(dir.path()).mkdir("two"));
+  QFile file(dir.filePath("a-file"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+
+  const RunResult r = RunProgram(dir.path(), c.args);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart) << r.out;
+  if (c.outStart.empty()) {
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, Arguments,
+    testing::Values(
+        ArgumentCase{"Help", {"--help"}, 0, kUsage, ""},
+        ArgumentCase{"ShortHelp", {"-h"}, 0, kUsage, ""},
+        ArgumentCase{"HelpBeforeAnyFolder", {"--help", "no-such"}, 0, kUsage, ""},
+        ArgumentCase{"Version", {"--version"}, 0, "zooming " ZOOMING_PROJECT_VERSION "\n", ""},
+        ArgumentCase{"NoSuchFolder", {"no-such"}, 2, "", "zooming: no-such: No such file or directory\n"},
+        ArgumentCase{"AFileInsteadOfAFolder", {"a-file"}, 2, "", "zooming: a-file: Not a directory\n"},
+        ArgumentCase{"TwoFolders", {"one", "two"}, 2, "", Hint("extra operand 'two'")},
+        ArgumentCase{"UnknownOption", {"--frobnicate"}, 2, "", Hint("unrecognized option '--frobnicate'")},
+        ArgumentCase{"QtOptionWithoutItsValue", {"one", "-platform"}, 2, "",
+                     Hint("option '-platform' requires an argument")},
+        // Qt's option and its value are Qt's: the folder is the next word.
+        ArgumentCase{"QtOptionThenAFolder", {"-platform", "offscreen", "no-such"}, 2, "",
+                     "zooming: no-such: No such file or directory\n"},
+        ArgumentCase{"FolderNamedLikeAnOptionAfterDashDash", {"--", "--help"}, 2, "",
+                     "zooming: --help: No such file or directory\n"}),
+    [](const testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
+
+TEST(Help, NamesEveryOptionOfTheProgram) {
+  const RunResult r = RunProgram(QDir::tempPath(), {"--help"});
+  for (const char* option : {"--choose", "--help", "--version", "-platform"}) {
+    EXPECT_NE(r.out.find(option), std::string::npos) << option << " is not in\n" << r.out;
+  }
+}
+
+struct FolderCase {
+  const char* name;
+  int bad;
+  FrameKind kind;
+  std::string box;  // empty: loads without a box
+  bool relative;    // the folder named from its parent rather than by its whole path
+};
+
+class FolderArgument : public ViewerTest, public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(FolderArgument, LoadsThatFoldersFramesAndNamesTheFilesAsInIt) {
+  const FolderCase& c = GetParam();
+  WriteFrames(c.bad, c.kind);
+  QDir parent(folder.path());
+  ASSERT_TRUE(parent.cdUp());
+  ASSERT_TRUE(QDir::setCurrent(parent.path()));
+  const std::string argument = (c.relative ? QDir(folder.path()).dirName() : folder.path()).toStdString();
+  std::vector<std::string> words{"zooming", argument};
+  std::vector<char*> args{words[0].data(), words[1].data(), nullptr};
+
+  const viewer::TCommandLine command = viewer::ParseCommandLine(2, args.data());
+  std::ostringstream out, err;
+  ASSERT_EQ(viewer::EnterFromCommandLine(command, out, err), std::nullopt) << err.str();
+  EXPECT_EQ(viewer::ChooseFolder(command, err), std::nullopt) << "no chooser without --choose";
+  app->CreateForm(viewer::Form1);
+  viewer::Form1->Timer1->SetEnabled(false);
+
+  EXPECT_EQ(out.str() + err.str(), "");
+  if (c.box.empty()) {
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  } else {
+    EXPECT_EQ(boxes, (std::vector<Box>{Box{"Zooming", c.box}}));
+  }
+  const int loaded = c.box.empty() ? 8 : c.bad - 1;
+  for (int i = 1; i <= loaded; ++i) {
+    ASSERT_NE(viewer::Frames[i], nullptr) << i;
+    EXPECT_NE(viewer::Frames[i]->Picture().Graphic(), nullptr) << i;
+  }
+  Tick();
+  if (loaded >= 1) {
+    EXPECT_TRUE(ShowsFrame(1)) << "the folder's own frame 1 shows at the first tick";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FolderArgument,
+    testing::Values(FolderCase{"AllGood", 0, FrameKind::Good, "", false},
+                    FolderCase{"AllGoodByRelativeName", 0, FrameKind::Good, "", true},
+                    FolderCase{"FirstMissing", 1, FrameKind::Missing, "Impossible d'ouvrir le fichier 1.jpg.", false},
+                    FolderCase{"FourthMissingByRelativeName", 4, FrameKind::Missing,
+                               "Impossible d'ouvrir le fichier 4.jpg.", true},
+                    FolderCase{"NotAJpeg", 6, FrameKind::NotJpeg, "Erreur JPEG #" + std::to_string(JERR_NO_SOI) + ".", false}),
+    [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace viewertest
