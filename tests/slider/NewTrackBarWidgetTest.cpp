@@ -16,6 +16,7 @@
 #include "platform/Bitmap.h"
 #include "slider/NewTrackBarWidget.h"
 #include "slider/UNewTrackBar.h"
+#include "tests/slider/WidgetFixture.h"
 #include "tests/support/Grab.h"
 
 namespace {
@@ -27,21 +28,11 @@ using testing_support::kFace;
 using testing_support::kShadow;
 using testing_support::PixelOf;
 using testing_support::Render;
+using testing_support::Grip;
+using testing_support::RenderWidget;
+using testing_support::Settle;
 using testing_support::TestHost;
-
-void Settle() { QTest::qWait(30); }
-
-// A 32 × 41 grip: an olive ground with a black bar and a white dot, over an olive key row,
-// so the ground takes the slider's background and the rest stays as drawn.
-QImage Grip() {
-  QImage g(32, 41, QImage::Format_RGB32);
-  g.fill(QColor(123, 123, 0));
-  for (int y = 16; y < 24; ++y) {
-    for (int x = 2; x < 30; ++x) g.setPixel(x, y, qRgb(0, 0, 0));
-  }
-  g.setPixel(5, 5, qRgb(255, 255, 255));
-  return g;
-}
+using testing_support::WidgetHost;
 
 // The same picture as a bitmap of the component layer, pixel by pixel.
 std::unique_ptr<TBitmap> AsBitmap(const QImage& image) {
@@ -50,27 +41,6 @@ std::unique_ptr<TBitmap> AsBitmap(const QImage& image) {
     for (int x = 0; x < image.width(); ++x) b->Canvas().SetPixel(x, y, testing_support::PixelOf(image, x, y));
   }
   return b;
-}
-
-// A shown top-level window holding the widget at (10, 10).
-struct WidgetHost {
-  WidgetHost() {
-    window.setGeometry(100, 100, 300, 300);
-    widget = new NewTrackBarWidget(&window);
-    widget->move(10, 10);
-    window.show();
-    window.activateWindow();
-    (void)QTest::qWaitForWindowExposed(&window);
-  }
-  QWidget window;
-  NewTrackBarWidget* widget;
-};
-
-QImage RenderWidget(QWidget& w) {
-  QImage image(w.size(), QImage::Format_RGB32);
-  image.fill(Qt::magenta);
-  w.render(&image);
-  return image;
 }
 
 enum class Glyph { Default, Grip, Empty };
