@@ -18,30 +18,19 @@
 namespace {
 
 using slider::NewTrackBarWidget;
-using testing_support::Grip;
 using testing_support::Settle;
 using testing_support::WidgetHost;
-using Log = std::vector<std::string>;
+using Log = testing_support::SignalLog;
 
 // The slider with every signal recorded in order, focused, at the viewer's size and range.
 class Input : public testing::Test {
  protected:
   Input() {
-    w.resize(50, 151);
-    w.setGlyph(Grip());
-    w.setRange(6);
-    w.setPosition(3);  // thumb at (9, 56), 32 × 40
-    QObject::connect(&w, &NewTrackBarWidget::positionChanged, [this](int p) { log.push_back("position " + std::to_string(p)); });
-    QObject::connect(&w, &NewTrackBarWidget::sliderDownChanged, [this](bool d) { log.push_back(d ? "held" : "let go"); });
-    QObject::connect(&w, &NewTrackBarWidget::curseurDown, [this](Qt::MouseButton b) { log.push_back("down " + Name(b)); });
-    QObject::connect(&w, &NewTrackBarWidget::curseurMove, [this](int p) { log.push_back("move " + std::to_string(p)); });
-    QObject::connect(&w, &NewTrackBarWidget::curseurClick, [this] { log.push_back("click"); });
-    QObject::connect(&w, &NewTrackBarWidget::curseurUp, [this](Qt::MouseButton b) { log.push_back("up " + Name(b)); });
+    testing_support::LikeTheViewers(w);
+    testing_support::RecordSignals(w, log, true);
     w.setFocus();
     Settle();
   }
-
-  static std::string Name(Qt::MouseButton b) { return b == Qt::LeftButton ? "L" : b == Qt::RightButton ? "R" : "?"; }
 
   void Key(QEvent::Type type, int key, bool autoRepeat = false) {
     QKeyEvent e(type, key, Qt::NoModifier, QString(), autoRepeat);

@@ -19,7 +19,6 @@
 namespace {
 
 using slider::NewTrackBarWidget;
-using testing_support::Grip;
 using testing_support::RenderWidget;
 using testing_support::Settle;
 using testing_support::WidgetHost;
@@ -37,10 +36,7 @@ QRgb Rgb(const QColor& c) { return c.rgb(); }
 class Look : public testing::Test {
  protected:
   Look() {
-    w.resize(50, 151);
-    w.setGlyph(Grip());
-    w.setRange(6);
-    w.setPosition(3);
+    testing_support::LikeTheViewers(w);
     Settle();
   }
   QImage Shown() {

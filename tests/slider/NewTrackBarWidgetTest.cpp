@@ -132,22 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
 class Signals : public testing::Test {
  protected:
   Signals() {
-    w.resize(50, 151);
-    w.setGlyph(Grip());
-    w.setRange(6);
-    w.setPosition(3);  // thumb at (9, 56), 32 × 40
-    QObject::connect(&w, &NewTrackBarWidget::positionChanged, [this](int p) { Record("position " + std::to_string(p)); });
-    QObject::connect(&w, &NewTrackBarWidget::curseurDown, [this](Qt::MouseButton b) { Record("down " + Name(b)); });
-    QObject::connect(&w, &NewTrackBarWidget::curseurMove, [this](int p) { Record("move " + std::to_string(p)); });
-    QObject::connect(&w, &NewTrackBarWidget::curseurClick, [this] { Record("click"); });
-    QObject::connect(&w, &NewTrackBarWidget::curseurUp, [this](Qt::MouseButton b) { Record("up " + Name(b)); });
+    testing_support::LikeTheViewers(w);
+    testing_support::RecordSignals(w, log);
     Settle();
   }
-
-  static std::string Name(Qt::MouseButton b) {
-    return b == Qt::LeftButton ? "L" : b == Qt::RightButton ? "R" : b == Qt::MiddleButton ? "M" : "?";
-  }
-  void Record(const std::string& what) { log.push_back(what); }
 
   // Positions on the slider, sent to the window as a user's pointer would be.
   QWindow* Window() { return qt.window.windowHandle(); }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "slider/NewTrackBarWidget.h"
 
@@ -37,6 +39,33 @@ struct WidgetHost {
   QWidget window;
   slider::NewTrackBarWidget* widget;
 };
+
+// The viewer's slider: 50 × 151, the grip, range 6 at 3, so the thumb is 32 × 40 at (9, 56).
+inline void LikeTheViewers(slider::NewTrackBarWidget& w) {
+  w.resize(50, 151);
+  w.setGlyph(Grip());
+  w.setRange(6);
+  w.setPosition(3);
+}
+
+using SignalLog = std::vector<std::string>;
+
+// Records the slider's signals in log as they come: "position 4", "down L", "move 4", "click",
+// "up L", and, when asked, "held" and "let go" for sliderDownChanged.
+inline void RecordSignals(slider::NewTrackBarWidget& w, SignalLog& log, bool sliderDown = false) {
+  using slider::NewTrackBarWidget;
+  const auto name = [](Qt::MouseButton b) -> std::string {
+    return b == Qt::LeftButton ? "L" : b == Qt::RightButton ? "R" : b == Qt::MiddleButton ? "M" : "?";
+  };
+  QObject::connect(&w, &NewTrackBarWidget::positionChanged, [&log](int p) { log.push_back("position " + std::to_string(p)); });
+  if (sliderDown) {
+    QObject::connect(&w, &NewTrackBarWidget::sliderDownChanged, [&log](bool d) { log.push_back(d ? "held" : "let go"); });
+  }
+  QObject::connect(&w, &NewTrackBarWidget::curseurDown, [&log, name](Qt::MouseButton b) { log.push_back("down " + name(b)); });
+  QObject::connect(&w, &NewTrackBarWidget::curseurMove, [&log](int p) { log.push_back("move " + std::to_string(p)); });
+  QObject::connect(&w, &NewTrackBarWidget::curseurClick, [&log] { log.push_back("click"); });
+  QObject::connect(&w, &NewTrackBarWidget::curseurUp, [&log, name](Qt::MouseButton b) { log.push_back("up " + name(b)); });
+}
 
 inline QImage RenderWidget(QWidget& w) {
   QImage image(w.size(), QImage::Format_RGB32);
