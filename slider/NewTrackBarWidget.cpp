@@ -246,6 +246,7 @@ void NewTrackBarWidget::setScaleRound(bool scaleRound) {
 }
 
 void NewTrackBarWidget::setGlyph(const QImage& glyph) {
+  const QImage before = this->glyph();
   const QImage rgb = glyph.convertToFormat(QImage::Format_RGB32);
   TBitmapData data;
   data.Width = rgb.width();
@@ -261,7 +262,7 @@ void NewTrackBarWidget::setGlyph(const QImage& glyph) {
     FControl->SetGlyph(b);
   }
   updateGeometry();  // the thumb's size sets the smallest useful length
-  emit glyphChanged();
+  if (this->glyph() != before) emit glyphChanged();
 }
 
 void NewTrackBarWidget::setThumbPicture(const QPixmap& picture) { setGlyph(picture.toImage()); }

@@ -163,7 +163,7 @@ class NewTrackBarWidget : public QWidget {
   void scaleChanged(int scale);
   /// @brief The stretch of the track changed.
   void scaleRoundChanged(bool scaleRound);
-  /// @brief The thumb's picture was set (glyph and thumbPicture).
+  /// @brief The thumb's picture changed (glyph and thumbPicture).
   void glyphChanged();
   /// @brief The background as painted changed: set, reset, or, by default, by a palette change.
   void backColorChanged(const QColor& color);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QMetaProperty>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVariant>
 #include <QWidget>
@@ -240,6 +242,52 @@ INSTANTIATE_TEST_SUITE_P(
         PropertyRow{"new_slider_scale_colour_is_the_button_shadow", {}, "scaleColor", QColor(0x9F, 0x9F, 0x9F)},
         PropertyRow{"glyph", {{"glyph", Grip()}}, "glyph", Grip()}),
     [](const testing::TestParamInfo<PropertyRow>& info) { return info.param.name; });
+
+TEST(NewTrackBarWidget, EveryWritablePropertyHasAChangeSignal) {
+  const QMetaObject& meta = NewTrackBarWidget::staticMetaObject;
+  for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+    const QMetaProperty p = meta.property(i);
+    if (p.isWritable()) {
+      EXPECT_TRUE(p.hasNotifySignal()) << p.name();
+    }
+  }
+  EXPECT_TRUE(meta.property(meta.indexOfProperty("sliderDown")).hasNotifySignal());
+}
+
+struct NotifyRow {
+  const char* property;
+  QVariant value;
+};
+
+class Notifies : public testing::TestWithParam<NotifyRow> {};
+
+TEST_P(Notifies, AChangeNotifiesOnceAndTheSameValueAgainNotAtAll) {
+  NewTrackBarWidget w;
+  const QMetaObject& meta = NewTrackBarWidget::staticMetaObject;
+  const QMetaProperty p = meta.property(meta.indexOfProperty(GetParam().property));
+  ASSERT_TRUE(p.hasNotifySignal());
+  QSignalSpy spy(&w, p.notifySignal());
+  QVariant value = GetParam().value;
+  // A pixmap cannot be made before the application: the row holds the picture as an image.
+  if (p.metaType() == QMetaType::fromType<QPixmap>()) value = QPixmap::fromImage(value.value<QImage>());
+  ASSERT_TRUE(w.setProperty(GetParam().property, value));
+  ASSERT_EQ(spy.count(), 1);
+  if (p.notifySignal().parameterCount() == 1) {
+    EXPECT_EQ(spy.at(0).at(0), w.property(GetParam().property));
+  }
+  ASSERT_TRUE(w.setProperty(GetParam().property, value));
+  EXPECT_EQ(spy.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewTrackBarWidget, Notifies,
+                         testing::Values(NotifyRow{"orientation", QVariant::fromValue(Qt::Horizontal)},
+                                         NotifyRow{"range", 6}, NotifyRow{"position", 40}, NotifyRow{"scale", 10},
+                                         NotifyRow{"scaleRound", false}, NotifyRow{"glyph", Grip()},
+                                         NotifyRow{"thumbPicture", Grip()},
+                                         NotifyRow{"backColor", QColor(10, 20, 30)},
+                                         NotifyRow{"scaleColor", QColor(200, 0, 0)},
+                                         NotifyRow{"accessibleValueSettable", false}),
+                         [](const testing::TestParamInfo<NotifyRow>& info) { return info.param.property; });
 
 TEST(NewTrackBarWidget, VersionCannotBeWritten) {
   NewTrackBarWidget w;
