@@ -75,6 +75,7 @@ class NewTrackBarWidget : public QWidget {
  public:
   /// @brief A vertical slider of 50 × 185 over 0 to 100 at 15, with a black 20 × 19 thumb.
   explicit NewTrackBarWidget(QWidget* parent = nullptr);
+  /// @brief Frees the slider and the control it hosts.
   ~NewTrackBarWidget() override;
 
   /// @brief The direction of the track: Qt::Vertical (the default) or Qt::Horizontal.
