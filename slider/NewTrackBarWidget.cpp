@@ -367,8 +367,11 @@ void NewTrackBarWidget::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void NewTrackBarWidget::wheelEvent(QWheelEvent* event) {
+  // As on a QSlider: a tilt to the right, like a turn towards you, lowers the value, and a
+  // wheel that scrolls the natural way turns the other way.
   const QPoint delta = event->angleDelta();
-  FWheelRest += delta.y() != 0 ? delta.y() : delta.x();
+  const int turn = delta.y() != 0 ? delta.y() : -delta.x();
+  FWheelRest += event->inverted() ? -turn : turn;
   const int notches = FWheelRest / kNotch;
   FWheelRest -= notches * kNotch;
   event->accept();

@@ -38,8 +38,9 @@ class TNewTrackBar;
  * handler that springs the thumb back on curseurUp works for keys unchanged. Losing the focus
  * ends such a drag too. While the pointer drags the thumb, keys do nothing.
  *
- * **Wheel.** Each notch of the mouse wheel moves the thumb one value, up (away from you)
- * raising it, as a tap of a key does: curseurDown(), curseurMove() and curseurUp().
+ * **Wheel.** Each notch of the mouse wheel moves the thumb one value, as a tap of a key does:
+ * curseurDown(), curseurMove() and curseurUp(). As on a QSlider, a turn away from you or a tilt
+ * to the left raises the value, and a wheel set to scroll the natural way turns the other way.
  *
  * **States and colours.** The default colours are the palette's: the background is
  * QPalette::Button (the widget's background role), the track, the ticks and the shadow key of

@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,38 @@ INSTANTIATE_TEST_SUITE_P(
                     WheelRow{"half_notches_add_up", {60, 30, 30}, {"held", "down L", "position 4", "move 4", "let go", "up L"}},
                     WheelRow{"less_than_a_notch_does_nothing", {100, -100}, {}}),
     [](const testing::TestParamInfo<WheelRow>& info) { return info.param.name; });
+
+// A wheel event as a mouse or a touchpad sends it.
+struct WheelTurn {
+  const char* name;
+  QPoint angle;
+  bool inverted;
+};
+
+class WheelDirection : public Input, public testing::WithParamInterface<WheelTurn> {};
+
+TEST_P(WheelDirection, TurnsTheValueTheWayAQSliderTurns) {
+  const WheelTurn& t = GetParam();
+  QSlider reference(Qt::Vertical);
+  reference.setRange(0, 6);
+  reference.setValue(3);
+  for (QWidget* target : {static_cast<QWidget*>(&reference), static_cast<QWidget*>(&w)}) {
+    QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), t.angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  t.inverted);
+    QApplication::sendEvent(target, &e);
+  }
+  ASSERT_NE(reference.value(), 3);
+  EXPECT_EQ(w.position() > 3, reference.value() > 3);
+  EXPECT_EQ(std::abs(w.position() - 3), 1);  // one value a notch
+}
+
+INSTANTIATE_TEST_SUITE_P(NewTrackBarWidget, WheelDirection,
+                         testing::Values(WheelTurn{"away", QPoint(0, 120), false},
+                                         WheelTurn{"towards", QPoint(0, -120), false},
+                                         WheelTurn{"tilt_left", QPoint(120, 0), false},
+                                         WheelTurn{"tilt_right", QPoint(-120, 0), false},
+                                         WheelTurn{"natural_away", QPoint(0, 120), true}),
+                         [](const testing::TestParamInfo<WheelTurn>& info) { return info.param.name; });
 
 TEST_F(Input, DisabledTakesNoKeysWheelOrPointer) {
   w.setEnabled(false);
