@@ -70,7 +70,7 @@ class NewTrackBarWidget : public QWidget {
   Q_PROPERTY(QColor scaleColor READ scaleColor WRITE setScaleColor RESET resetScaleColor NOTIFY scaleColorChanged)
   Q_PROPERTY(bool accessibleValueSettable READ accessibleValueSettable WRITE setAccessibleValueSettable NOTIFY
                  accessibleValueSettableChanged)
-  Q_PROPERTY(bool sliderDown READ isSliderDown NOTIFY sliderDownChanged)
+  Q_PROPERTY(bool sliderDown READ isSliderDown NOTIFY sliderDownChanged DESIGNABLE false)
   Q_PROPERTY(QString version READ version CONSTANT)
 
  public:
