@@ -23,13 +23,24 @@ constexpr SystemColor kSystemColors[] = {
     {20, QPalette::Light, RGBColor(0xFF, 0xFF, 0xFF)},       // button highlight
 };
 
+// The scope in force on this thread, if any.
+thread_local const TPaletteScope* GScope = nullptr;
+
 }  // namespace
+
+TPaletteScope::TPaletteScope(const QPalette& palette, QPalette::ColorGroup group)
+    : FOuter(GScope), FPalette(palette), FGroup(group) {
+  GScope = this;
+}
+
+TPaletteScope::~TPaletteScope() { GScope = FOuter; }
 
 TColor ColorToRGB(TColor c) {
   if (!IsSystemColor(c)) return c & 0x00FFFFFF;
   const unsigned index = c & 0xFF;
   for (const SystemColor& s : kSystemColors) {
     if (s.index != index) continue;
+    if (GScope != nullptr) return FromQRgb(GScope->Color(s.role).rgb());
     if (qGuiApp == nullptr) return s.fallback;
     return FromQRgb(QGuiApplication::palette().color(QPalette::Active, s.role).rgb());
   }

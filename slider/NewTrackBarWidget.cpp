@@ -1,13 +1,22 @@
 // The slider's Qt face: properties written through the control's own write rules, the
-// control's events passed on as signals, and the control kept at the widget's size.
+// control's events passed on as signals, keys and the wheel turned into drags of the thumb,
+// colours resolved through the widget's palette, and the control kept at the widget's size.
 #include "slider/NewTrackBarWidget.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QWheelEvent>
 #include <algorithm>
+#include <optional>
 
 #include "platform/Bitmap.h"
 #include "platform/Colors.h"
+#include "slider/NewTrackBarAccessible.h"
 #include "slider/UNewTrackBar.h"
 
 namespace slider {
@@ -18,14 +27,29 @@ using namespace platform;
 // The size of a new control, vertical; a horizontal one is turned.
 constexpr int kAcross = 50;
 constexpr int kAlong = 185;
+// The width of the ring in which the focus frame is drawn, inside the widget's edge.
+constexpr int kFocusRing = 2;
+
+// The colours a widget paints in: its own palette, in its own state.
+TPaletteScope PaletteOf(const QWidget& w) {
+  return TPaletteScope(w.palette(), w.isEnabled() ? QPalette::Active : QPalette::Disabled);
+}
 
 // The control placed on a plain Qt widget instead of a window of the component layer: it
-// fills the widget and is shown whenever the widget is.
+// fills the widget and is shown whenever the widget is, paints in the widget's palette, and
+// draws the widget's focus frame. Assistive technologies see the widget, not this control.
 class HostedTrackBar : public TNewTrackBar {
  public:
-  explicit HostedTrackBar(QWidget* host) : TNewTrackBar(nullptr) {
+  explicit HostedTrackBar(QWidget* host) : TNewTrackBar(nullptr), FHost(host) {
     Widget()->setParent(host);
     UpdateWidget();
+  }
+
+  TAccessibleFacts AccessibleFacts() const override {
+    TAccessibleFacts facts;
+    facts.Decorative = true;
+    facts.ChildrenArePartsOfIt = true;
+    return facts;
   }
 
  protected:
@@ -35,6 +59,27 @@ class HostedTrackBar : public TNewTrackBar {
     w->setGeometry(Left(), Top(), Width(), Height());
     w->setVisible(Visible());
   }
+
+  void PaintControl(QPainter& painter) override {
+    {
+      const TPaletteScope scope = PaletteOf(*FHost);
+      TNewTrackBar::PaintControl(painter);
+    }
+    if (!FHost->hasFocus()) return;
+    // The style's focus frame, kept to a ring at the edge so that it does not veil the track.
+    QStyleOptionFocusRect option;
+    option.initFrom(FHost);
+    option.rect = FHost->rect();
+    option.backgroundColor = FHost->palette().color(QPalette::Button);
+    painter.save();
+    painter.setClipRegion(QRegion(option.rect) - QRegion(option.rect.adjusted(kFocusRing, kFocusRing, -kFocusRing,
+                                                                                -kFocusRing)));
+    FHost->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, FHost);
+    painter.restore();
+  }
+
+ private:
+  QWidget* FHost;
 };
 
 Qt::MouseButton QtButton(TMouseButton b) {
@@ -53,16 +98,35 @@ Word ToWord(int v) { return static_cast<Word>(std::clamp(v, 0, 0xFFFF)); }
 
 TColor PlainOr(const QColor& c, TColor fallback) { return c.isValid() ? FromQRgb(c.rgb()) : fallback; }
 
+// One notch of a mouse wheel, in eighths of a degree.
+constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+
 }  // namespace
 
 NewTrackBarWidget::NewTrackBarWidget(QWidget* parent)
     : QWidget(parent), FControl(std::make_unique<HostedTrackBar>(this)) {
+  InstallNewTrackBarAccessible();
   FReportedPosition = FControl->Position();
   resize(FControl->Width(), FControl->Height());
   UpdateSizePolicy();
+  setFocusPolicy(Qt::StrongFocus);
+  // A style sheet's background-color and color land on these roles, which are the slider's
+  // background (button face) and its track and ticks (button shadow).
+  setBackgroundRole(QPalette::Button);
+  setForegroundRole(QPalette::Dark);
+  FControl->Thumb()->Widget()->installEventFilter(this);
+  Recolour();
 
-  FControl->SetOnCurseurDown([this](TObject*, TMouseButton b) { emit curseurDown(QtButton(b)); });
-  FControl->SetOnCurseurUp([this](TObject*, TMouseButton b) { emit curseurUp(QtButton(b)); });
+  FControl->SetOnCurseurDown([this](TObject*, TMouseButton b) {
+    const QPointer<NewTrackBarWidget> alive(this);
+    ReportSliderDown();
+    if (alive) emit curseurDown(QtButton(b));
+  });
+  FControl->SetOnCurseurUp([this](TObject*, TMouseButton b) {
+    const QPointer<NewTrackBarWidget> alive(this);
+    ReportSliderDown();
+    if (alive) emit curseurUp(QtButton(b));
+  });
   FControl->SetOnCurseurClick([this](TObject*) { emit curseurClick(); });
   FControl->SetOnCurseurMove([this](TObject*, Word p) {
     // A slot of positionChanged may delete this widget; then nobody is left to report the move.
@@ -83,8 +147,17 @@ int NewTrackBarWidget::range() const { return FControl->Range(); }
 int NewTrackBarWidget::scale() const { return FControl->Scale(); }
 bool NewTrackBarWidget::scaleRound() const { return FControl->ScaleRound(); }
 QImage NewTrackBarWidget::glyph() const { return FControl->Glyph().Image(); }
-QColor NewTrackBarWidget::backColor() const { return ToQColor(FControl->BackColor()); }
-QColor NewTrackBarWidget::scaleColor() const { return ToQColor(FControl->ScaleColor()); }
+QPixmap NewTrackBarWidget::thumbPicture() const { return QPixmap::fromImage(glyph()); }
+QColor NewTrackBarWidget::backColor() const {
+  const TPaletteScope scope = PaletteOf(*this);
+  return ToQColor(FControl->BackColor());
+}
+QColor NewTrackBarWidget::scaleColor() const {
+  const TPaletteScope scope = PaletteOf(*this);
+  return ToQColor(FControl->ScaleColor());
+}
+bool NewTrackBarWidget::accessibleValueSettable() const { return FAccessibleValueSettable; }
+bool NewTrackBarWidget::isSliderDown() const { return FControl->Dragging(); }
 QString NewTrackBarWidget::version() const { return QString::fromStdString(FControl->Version()); }
 
 QSize NewTrackBarWidget::sizeHint() const {
@@ -104,7 +177,34 @@ void NewTrackBarWidget::ReportPosition() {
   const int now = FControl->Position();
   if (now == FReportedPosition) return;
   FReportedPosition = now;
+  // A value that is not offered is not announced either.
+  if (FAccessibleValueSettable && QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(this, now);
+    QAccessible::updateAccessibility(&event);
+  }
   emit positionChanged(now);
+}
+
+void NewTrackBarWidget::ReportSliderDown() {
+  const bool now = FControl->Dragging();
+  if (now == FReportedSliderDown) return;
+  FReportedSliderDown = now;
+  emit sliderDownChanged(now);
+}
+
+void NewTrackBarWidget::ReportColors() {
+  const QPointer<NewTrackBarWidget> alive(this);
+  const QColor back = backColor();
+  if (back != FReportedBack) {
+    FReportedBack = back;
+    emit backColorChanged(back);
+    if (!alive) return;
+  }
+  const QColor scale = scaleColor();
+  if (scale != FReportedScale) {
+    FReportedScale = scale;
+    emit scaleColorChanged(scale);
+  }
 }
 
 void NewTrackBarWidget::setOrientation(Qt::Orientation orientation) {
@@ -117,6 +217,7 @@ void NewTrackBarWidget::setOrientation(Qt::Orientation orientation) {
   FitControl();
   UpdateSizePolicy();
   updateGeometry();
+  emit orientationChanged(this->orientation());
 }
 
 void NewTrackBarWidget::setPosition(int position) {
@@ -125,19 +226,27 @@ void NewTrackBarWidget::setPosition(int position) {
 }
 
 void NewTrackBarWidget::setRange(int range) {
+  const int before = this->range();
   FControl->SetRange(ToWord(range));
-  ReportPosition();
+  const QPointer<NewTrackBarWidget> alive(this);
+  if (this->range() != before) emit rangeChanged(this->range());
+  if (alive) ReportPosition();
 }
 
 void NewTrackBarWidget::setScale(int scale) {
+  const int before = this->scale();
   FControl->SetScale(static_cast<Byte>(std::clamp(scale, 0, 0xFF)));
+  if (this->scale() != before) emit scaleChanged(this->scale());
 }
 
 void NewTrackBarWidget::setScaleRound(bool scaleRound) {
+  if (scaleRound == this->scaleRound()) return;
   FControl->SetScaleRound(scaleRound);
+  emit scaleRoundChanged(scaleRound);
 }
 
 void NewTrackBarWidget::setGlyph(const QImage& glyph) {
+  const QImage before = this->glyph();
   const QImage rgb = glyph.convertToFormat(QImage::Format_RGB32);
   TBitmapData data;
   data.Width = rgb.width();
@@ -148,25 +257,189 @@ void NewTrackBarWidget::setGlyph(const QImage& glyph) {
   }
   TBitmap b;
   ReadBitmapData(b, data);
-  FControl->SetGlyph(b);
+  {
+    const TPaletteScope scope = PaletteOf(*this);
+    FControl->SetGlyph(b);
+  }
   updateGeometry();  // the thumb's size sets the smallest useful length
+  if (this->glyph() != before) emit glyphChanged();
 }
 
+void NewTrackBarWidget::setThumbPicture(const QPixmap& picture) { setGlyph(picture.toImage()); }
+
 void NewTrackBarWidget::setBackColor(const QColor& color) {
-  FControl->SetBackColor(PlainOr(color, clBtnFace));
+  {
+    const TPaletteScope scope = PaletteOf(*this);
+    FControl->SetBackColor(PlainOr(color, clBtnFace));
+  }
+  ReportColors();
 }
 
 void NewTrackBarWidget::resetBackColor() { setBackColor(QColor()); }
 
 void NewTrackBarWidget::setScaleColor(const QColor& color) {
-  FControl->SetScaleColor(PlainOr(color, clBtnShadow));
+  {
+    const TPaletteScope scope = PaletteOf(*this);
+    FControl->SetScaleColor(PlainOr(color, clBtnShadow));
+  }
+  ReportColors();
 }
 
 void NewTrackBarWidget::resetScaleColor() { setScaleColor(QColor()); }
 
+void NewTrackBarWidget::setAccessibleValueSettable(bool settable) {
+  if (settable == FAccessibleValueSettable) return;
+  FAccessibleValueSettable = settable;
+  emit accessibleValueSettableChanged(settable);
+}
+
+void NewTrackBarWidget::SetValueFromAssistiveTechnology(int v) {
+  if (!FAccessibleValueSettable || !isEnabled()) return;
+  const QPointer<NewTrackBarWidget> alive(this);
+  if (StepTo(v) && alive && FKeysHeld.isEmpty()) EndStep();
+}
+
 void NewTrackBarWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FitControl();
+}
+
+bool NewTrackBarWidget::StepTo(int v) {
+  return FControl->DragTo(static_cast<Word>(std::clamp(v, 0, range())));
+}
+
+void NewTrackBarWidget::EndStep() {
+  FKeysHeld.clear();
+  if (FControl->DraggingByCall()) FControl->EndDrag();
+}
+
+void NewTrackBarWidget::keyPressEvent(QKeyEvent* event) {
+  const bool horizontal = orientation() == Qt::Horizontal;
+  const int page = std::max(range() / 10, 1);
+  std::optional<int> target;
+  switch (event->key()) {
+    case Qt::Key_Up:
+      target = position() + 1;
+      break;
+    case Qt::Key_Down:
+      target = position() - 1;
+      break;
+    // The value grows towards the left of a horizontal slider: the thumb follows the arrow.
+    case Qt::Key_Left:
+      target = position() + (horizontal ? 1 : -1);
+      break;
+    case Qt::Key_Right:
+      target = position() + (horizontal ? -1 : 1);
+      break;
+    case Qt::Key_PageUp:
+      target = position() + page;
+      break;
+    case Qt::Key_PageDown:
+      target = position() - page;
+      break;
+    case Qt::Key_Home:
+      target = 0;
+      break;
+    case Qt::Key_End:
+      target = range();
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+  const int key = event->key();
+  const QPointer<NewTrackBarWidget> alive(this);
+  // While the pointer holds the thumb, keys do nothing.
+  if (StepTo(*target) && alive) FKeysHeld.insert(key);
+}
+
+void NewTrackBarWidget::keyReleaseEvent(QKeyEvent* event) {
+  if (!FKeysHeld.contains(event->key())) {
+    QWidget::keyReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  // The release of an auto-repeat is followed by the next press: the key is still held.
+  if (event->isAutoRepeat()) return;
+  FKeysHeld.remove(event->key());
+  if (FKeysHeld.isEmpty()) EndStep();
+}
+
+void NewTrackBarWidget::wheelEvent(QWheelEvent* event) {
+  // As on a QSlider: a tilt to the right, like a turn towards you, lowers the value, and a
+  // wheel that scrolls the natural way turns the other way.
+  const QPoint delta = event->angleDelta();
+  const int turn = delta.y() != 0 ? delta.y() : -delta.x();
+  FWheelRest += event->inverted() ? -turn : turn;
+  const int notches = FWheelRest / kNotch;
+  FWheelRest -= notches * kNotch;
+  event->accept();
+  const QPointer<NewTrackBarWidget> alive(this);
+  for (int i = 0; i < std::abs(notches); ++i) {
+    // A notch is a tap: down, move and up, unless keys hold a drag of their own.
+    if (!StepTo(position() + (notches > 0 ? 1 : -1)) || !alive) return;
+    if (FKeysHeld.isEmpty()) EndStep();
+    if (!alive) return;
+  }
+}
+
+void NewTrackBarWidget::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  FControl->Invalidate();
+}
+
+void NewTrackBarWidget::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  // No key release comes once the focus has gone: the drag the keys made ends now.
+  const QPointer<NewTrackBarWidget> alive(this);
+  EndStep();
+  if (alive) FControl->Invalidate();
+}
+
+void NewTrackBarWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::EnabledChange: {
+      const QPointer<NewTrackBarWidget> alive(this);
+      if (!isEnabled()) EndStep();
+      if (alive) Recolour();
+      break;
+    }
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::StyleChange:
+      Recolour();
+      break;
+    default:
+      break;
+  }
+}
+
+bool NewTrackBarWidget::eventFilter(QObject* watched, QEvent* event) {
+  // A disabled slider draws its thumb as the style draws a disabled picture, as QLabel does.
+  QWidget* thumb = FControl ? FControl->Thumb()->Widget() : nullptr;
+  if (watched != thumb || event->type() != QEvent::Paint || isEnabled()) return QWidget::eventFilter(watched, event);
+  const auto* picture = dynamic_cast<const TBitmap*>(FControl->Thumb()->Picture().Graphic());
+  if (picture == nullptr) return true;
+  QStyleOption option;
+  option.initFrom(this);
+  const QPixmap shown = style()->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(picture->Image()), &option);
+  QPainter painter(thumb);
+  painter.drawPixmap(0, 0, shown);
+  return true;
+}
+
+void NewTrackBarWidget::Recolour() {
+  {
+    const TPaletteScope scope = PaletteOf(*this);
+    FControl->BuildThumbBitmap();
+  }
+  // The thumb takes the rebuilt picture at the next layout pass.
+  FControl->MarkLayoutStale();
+  FControl->Invalidate();
+  if (QWidget* thumb = FControl->Thumb()->Widget()) thumb->update();
+  ReportColors();
 }
 
 void NewTrackBarWidget::FitControl() {

@@ -1,5 +1,5 @@
-// The slider and a label in a QHBoxLayout: each move of the thumb shows its value, and the
-// release says "released" and lets the thumb spring back to the centre.
+// The slider and a label in a QHBoxLayout: each move of the thumb, by the pointer or by keys,
+// shows its value, and the release says "released" and lets the thumb spring back to the centre.
 #include "JogWindow.h"
 
 #include <QHBoxLayout>
@@ -48,8 +48,12 @@ JogWindow::JogWindow(QWidget* parent) : QMainWindow(parent) {
   FJog->setGlyph(Grip());
   FJog->setRange(6);
   FJog->setPosition(3);
+  FJog->setAccessibleName("Jog");
+  // The thumb springs back on release, so a value set by an assistive technology would not
+  // hold: none is offered.
+  FJog->setAccessibleValueSettable(false);
 
-  FStatus = new QLabel("Drag the thumb up or down", central);
+  FStatus = new QLabel("Drag the thumb, or hold Up or Down", central);
   FStatus->setObjectName("status");
   FStatus->setMinimumWidth(180);
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QMetaProperty>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVariant>
 #include <QWidget>
@@ -16,6 +18,7 @@
 #include "platform/Bitmap.h"
 #include "slider/NewTrackBarWidget.h"
 #include "slider/UNewTrackBar.h"
+#include "tests/slider/WidgetFixture.h"
 #include "tests/support/Grab.h"
 
 namespace {
@@ -27,21 +30,11 @@ using testing_support::kFace;
 using testing_support::kShadow;
 using testing_support::PixelOf;
 using testing_support::Render;
+using testing_support::Grip;
+using testing_support::RenderWidget;
+using testing_support::Settle;
 using testing_support::TestHost;
-
-void Settle() { QTest::qWait(30); }
-
-// A 32 × 41 grip: an olive ground with a black bar and a white dot, over an olive key row,
-// so the ground takes the slider's background and the rest stays as drawn.
-QImage Grip() {
-  QImage g(32, 41, QImage::Format_RGB32);
-  g.fill(QColor(123, 123, 0));
-  for (int y = 16; y < 24; ++y) {
-    for (int x = 2; x < 30; ++x) g.setPixel(x, y, qRgb(0, 0, 0));
-  }
-  g.setPixel(5, 5, qRgb(255, 255, 255));
-  return g;
-}
+using testing_support::WidgetHost;
 
 // The same picture as a bitmap of the component layer, pixel by pixel.
 std::unique_ptr<TBitmap> AsBitmap(const QImage& image) {
@@ -50,27 +43,6 @@ std::unique_ptr<TBitmap> AsBitmap(const QImage& image) {
     for (int x = 0; x < image.width(); ++x) b->Canvas().SetPixel(x, y, testing_support::PixelOf(image, x, y));
   }
   return b;
-}
-
-// A shown top-level window holding the widget at (10, 10).
-struct WidgetHost {
-  WidgetHost() {
-    window.setGeometry(100, 100, 300, 300);
-    widget = new NewTrackBarWidget(&window);
-    widget->move(10, 10);
-    window.show();
-    window.activateWindow();
-    (void)QTest::qWaitForWindowExposed(&window);
-  }
-  QWidget window;
-  NewTrackBarWidget* widget;
-};
-
-QImage RenderWidget(QWidget& w) {
-  QImage image(w.size(), QImage::Format_RGB32);
-  image.fill(Qt::magenta);
-  w.render(&image);
-  return image;
 }
 
 enum class Glyph { Default, Grip, Empty };
@@ -162,22 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
 class Signals : public testing::Test {
  protected:
   Signals() {
-    w.resize(50, 151);
-    w.setGlyph(Grip());
-    w.setRange(6);
-    w.setPosition(3);  // thumb at (9, 56), 32 × 40
-    QObject::connect(&w, &NewTrackBarWidget::positionChanged, [this](int p) { Record("position " + std::to_string(p)); });
-    QObject::connect(&w, &NewTrackBarWidget::curseurDown, [this](Qt::MouseButton b) { Record("down " + Name(b)); });
-    QObject::connect(&w, &NewTrackBarWidget::curseurMove, [this](int p) { Record("move " + std::to_string(p)); });
-    QObject::connect(&w, &NewTrackBarWidget::curseurClick, [this] { Record("click"); });
-    QObject::connect(&w, &NewTrackBarWidget::curseurUp, [this](Qt::MouseButton b) { Record("up " + Name(b)); });
+    testing_support::LikeTheViewers(w);
+    testing_support::RecordSignals(w, log);
     Settle();
   }
-
-  static std::string Name(Qt::MouseButton b) {
-    return b == Qt::LeftButton ? "L" : b == Qt::RightButton ? "R" : b == Qt::MiddleButton ? "M" : "?";
-  }
-  void Record(const std::string& what) { log.push_back(what); }
 
   // Positions on the slider, sent to the window as a user's pointer would be.
   QWindow* Window() { return qt.window.windowHandle(); }
@@ -282,6 +242,52 @@ INSTANTIATE_TEST_SUITE_P(
         PropertyRow{"new_slider_scale_colour_is_the_button_shadow", {}, "scaleColor", QColor(0x9F, 0x9F, 0x9F)},
         PropertyRow{"glyph", {{"glyph", Grip()}}, "glyph", Grip()}),
     [](const testing::TestParamInfo<PropertyRow>& info) { return info.param.name; });
+
+TEST(NewTrackBarWidget, EveryWritablePropertyHasAChangeSignal) {
+  const QMetaObject& meta = NewTrackBarWidget::staticMetaObject;
+  for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+    const QMetaProperty p = meta.property(i);
+    if (p.isWritable()) {
+      EXPECT_TRUE(p.hasNotifySignal()) << p.name();
+    }
+  }
+  EXPECT_TRUE(meta.property(meta.indexOfProperty("sliderDown")).hasNotifySignal());
+}
+
+struct NotifyRow {
+  const char* property;
+  QVariant value;
+};
+
+class Notifies : public testing::TestWithParam<NotifyRow> {};
+
+TEST_P(Notifies, AChangeNotifiesOnceAndTheSameValueAgainNotAtAll) {
+  NewTrackBarWidget w;
+  const QMetaObject& meta = NewTrackBarWidget::staticMetaObject;
+  const QMetaProperty p = meta.property(meta.indexOfProperty(GetParam().property));
+  ASSERT_TRUE(p.hasNotifySignal());
+  QSignalSpy spy(&w, p.notifySignal());
+  QVariant value = GetParam().value;
+  // A pixmap cannot be made before the application: the row holds the picture as an image.
+  if (p.metaType() == QMetaType::fromType<QPixmap>()) value = QPixmap::fromImage(value.value<QImage>());
+  ASSERT_TRUE(w.setProperty(GetParam().property, value));
+  ASSERT_EQ(spy.count(), 1);
+  if (p.notifySignal().parameterCount() == 1) {
+    EXPECT_EQ(spy.at(0).at(0), w.property(GetParam().property));
+  }
+  ASSERT_TRUE(w.setProperty(GetParam().property, value));
+  EXPECT_EQ(spy.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewTrackBarWidget, Notifies,
+                         testing::Values(NotifyRow{"orientation", QVariant::fromValue(Qt::Horizontal)},
+                                         NotifyRow{"range", 6}, NotifyRow{"position", 40}, NotifyRow{"scale", 10},
+                                         NotifyRow{"scaleRound", false}, NotifyRow{"glyph", Grip()},
+                                         NotifyRow{"thumbPicture", Grip()},
+                                         NotifyRow{"backColor", QColor(10, 20, 30)},
+                                         NotifyRow{"scaleColor", QColor(200, 0, 0)},
+                                         NotifyRow{"accessibleValueSettable", false}),
+                         [](const testing::TestParamInfo<NotifyRow>& info) { return info.param.property; });
 
 TEST(NewTrackBarWidget, VersionCannotBeWritten) {
   NewTrackBarWidget w;

@@ -1,5 +1,6 @@
 // Drags the example's slider with real mouse input through its window and reads its label:
-// each move shows the value, the release says "released". Exits 0 when it does.
+// each move shows the value, the release says "released", and keys do the same. Exits 0 when
+// it does.
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -42,5 +43,13 @@ int main(int argc, char** argv) {
   QTest::mouseRelease(w, Qt::LeftButton, {}, at(x, jog->height() - 1));
   ok = Says(*status, "released") && ok;
   ok = jog->property("position").toInt() == 3 && ok;  // sprung back
+
+  // Keys work the thumb as the pointer does, once Tab has given the slider the focus.
+  jog->setFocus(Qt::TabFocusReason);
+  QTest::keyPress(jog, Qt::Key_Up);
+  ok = Says(*status, "4") && ok;
+  QTest::keyRelease(jog, Qt::Key_Up);
+  ok = Says(*status, "released") && ok;
+  ok = jog->property("position").toInt() == 3 && ok;
   return ok ? 0 : 1;
 }
