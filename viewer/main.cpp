@@ -6,6 +6,8 @@
 int main(int argc, char** argv) {
   platform::TApplication application(argc, argv);
   platform::Application->Initialize();
+  // As packaging/zooming.desktop is named.
+  platform::Application->SetDesktopFileName("zooming");
   platform::Application->CreateForm(viewer::Form1);
   return platform::Application->Run();
 }
