@@ -94,17 +94,9 @@ TEST_F(ViewerOnScreen, HoldingPageUpStepsForwardEvery300msUntilItComesUp) {
   ASSERT_EQ(TheDesktop().Focus(FWindowId), "");
   std::unique_ptr<QProcess> key = TheDesktop().HoldKey("Prior", 2500ms);
   ASSERT_TRUE(key->waitForStarted(5000));
-  int current = ShownFrame();
-  ASSERT_EQ(current, 1);
-  std::vector<long> at;
-  const auto start = Clock::now();
-  while (at.size() < 3 && Clock::now() < start + 2500ms) {
-    const int frame = ShownFrame();
-    if (frame == 0 || frame == current) continue;
-    EXPECT_EQ(frame, current + 1) << "after frame " << current;
-    at.push_back(Ms(Clock::now() - start));
-    current = frame;
-  }
+  ASSERT_EQ(ShownFrame(), 1);
+  int last = 0;
+  const std::vector<long> at = Steps(Clock::now(), +1, 3, 2500ms, last);
   ASSERT_EQ(at.size(), 3u) << "the view did not step three times while the key was held";
   for (size_t i = 1; i < at.size(); ++i) EXPECT_NEAR(at[i] - at[i - 1], 300, kTolerance.count());
   EXPECT_TRUE(ThumbReaches(kThumbTop[6])) << "the thumb stands at " << ThumbTop();

@@ -122,6 +122,22 @@ bool ViewerOnScreen::ThumbReaches(int top, milliseconds timeout) const {
   return WaitUntil([&] { return ThumbTop() == top; }, timeout);
 }
 
+std::vector<long> ViewerOnScreen::Steps(Clock::time_point start, int step, int count, milliseconds deadline,
+                                        int& last) const {
+  std::vector<long> at;
+  int current = ShownFrame();
+  EXPECT_NE(current, 0);
+  while (static_cast<int>(at.size()) < count && Clock::now() < start + deadline) {
+    const int frame = ShownFrame();
+    if (frame == 0 || frame == current) continue;
+    EXPECT_EQ(frame, current + step) << "after frame " << current;
+    at.push_back(Ms(Clock::now() - start));
+    current = frame;
+  }
+  last = current;
+  return at;
+}
+
 void ViewerOnScreen::WaitForFrame1() {
   ASSERT_TRUE(WaitUntil([&] { return ShownFrame() == 1; }, 3s)) << "frame 1 never showed";
 }

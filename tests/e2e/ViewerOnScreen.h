@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,9 @@ class ViewerOnScreen : public testing::Test {
   int ThumbTop() const;
   // Waits until the thumb stands at top.
   bool ThumbReaches(int top, milliseconds timeout = milliseconds(1000)) const;
+  // The moments (from start) at which the view steps, until count steps were seen or the
+  // deadline passed; each step must go by step from the frame before.
+  std::vector<long> Steps(Clock::time_point start, int step, int count, milliseconds deadline, int& last) const;
   // Waits for frame 1, shown at the first tick.
   void WaitForFrame1();
   // The thumb stands at the centre and the view keeps its frame for a while.
