@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,8 +69,12 @@ class ErrorBoxOnWayland : public ViewerOnScreen {
                              .match(text)
                              .captured(1);
     QStringList parents;
-    auto sets = QRegularExpression(R"(-> xdg_toplevel@\d+\.set_parent\((\S+)\))").globalMatch(text);
-    while (sets.hasNext()) parents << sets.next().captured(1);
+    auto sets = QRegularExpression(R"(\[[ 0-9.]+\]\s+-> xdg_toplevel@\d+\.set_parent\((\S+)\))").globalMatch(text);
+    while (sets.hasNext()) {
+      const QRegularExpressionMatch set = sets.next();
+      std::cout << set.captured(0).toStdString() << "\n";
+      parents << set.captured(1);
+    }
     return {main, parents};
   }
 };
@@ -123,6 +128,30 @@ TEST_F(ErrorBoxOnWayland, TheBoxStaysWithTheWindowAndComesBackInFrontWhenTheWind
   ASSERT_EQ(TheDesktop().ReleaseButton(), "");
   ASSERT_TRUE(FProgram.waitForFinished(5000)) << "the window took no input after its box closed";
   EXPECT_EQ(FProgram.exitCode(), 0);
+}
+
+// Frame 2 is missing: the error comes while the window is being created. The window opens
+// first, then its box, tied to it.
+class ErrorBoxAtStart : public ErrorBoxOnWayland {
+ protected:
+  bool StartsAtRest() const override { return false; }
+  void BeforeStart() override {
+    ASSERT_TRUE(QFile::remove(FDir.filePath("2.jpg")));
+    FProgram.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    FProgram.setStandardErrorFile(FDir.filePath("protocol.log"));
+  }
+};
+
+TEST_F(ErrorBoxAtStart, TheBoxOfAnErrorWhileTheWindowIsCreatedIsTiedToTheWindow) {
+  std::vector<SwayWindow> boxes;
+  ASSERT_TRUE(WaitUntil([&] { return (boxes = Boxes()).size() == 1; }, 5s)) << "no error box opened";
+  EXPECT_TRUE(FClient.contains(boxes.front().Rect)) << "the box is not over its window";
+  const auto [main, parents] = Parents();
+  ASSERT_FALSE(main.isEmpty()) << "no toplevel in the program's protocol log";
+  EXPECT_EQ(parents.join(' ').toStdString(), main.toStdString()) << "the box is not tied to the main window";
+  ASSERT_EQ(Sway().TypeKey("Return"), "");
+  EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); }, 3s)) << "Enter did not close the box";
+  EXPECT_EQ(FProgram.state(), QProcess::Running) << "the window did not stay open";
 }
 
 }  // namespace
