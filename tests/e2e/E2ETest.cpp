@@ -305,8 +305,10 @@ TEST_P(TransientBox, TheErrorBoxIsTransientForTheMainWindow) {
   ASSERT_TRUE(WaitUntil(
       [&] {
         const CommandResult search = Xdotool({"search", "--onlyvisible", "--name", "^Zooming$"});
-        for (const QByteArray& line : search.Output.split('\n'))
-          if (!line.trimmed().isEmpty() && QString::fromLatin1(line.trimmed()) != FWindowId) box = QString::fromLatin1(line.trimmed());
+        for (const QByteArray& line : search.Output.split('\n')) {
+          const QString window = QString::fromLatin1(line.trimmed());
+          if (!window.isEmpty() && window != FWindowId) box = window;
+        }
         return !box.isEmpty();
       },
       5s))

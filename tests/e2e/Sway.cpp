@@ -41,8 +41,8 @@ const char* const kConfig =
 void Collect(const QJsonObject& node, std::vector<SwayWindow>& out) {
   if (node.contains("pid") && node.value("pid").toInt() > 0) {
     const QJsonObject r = node.value("rect").toObject();
-    out.push_back({node.value("id").toInteger(), node.value("name").toString(), node.value("app_id").toString(),
-                   QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(), r.value("height").toInt()),
+    const QRect rect(r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(), r.value("height").toInt());
+    out.push_back({node.value("id").toInteger(), node.value("name").toString(), node.value("app_id").toString(), rect,
                    node.value("focused").toBool()});
   }
   for (const char* list : {"nodes", "floating_nodes"})
@@ -162,6 +162,11 @@ void SwayDesktop::AddEnvironment(QProcessEnvironment& env) const {
   env.insert("WAYLAND_DISPLAY", FSocket);
   env.insert("QT_QPA_PLATFORM", "wayland");
   env.insert("SWAYSOCK", FIpc);
+  // Under AddressSanitizer: Qt's Wayland plugin starts Mesa's EGL, whose driver keeps what it
+  // allocated once and is unloaded before the leak check; only the slow unwinder reaches the
+  // library frames by which tests/lsan.supp knows that leak.
+  const QString asan = env.value("ASAN_OPTIONS");
+  env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "fast_unwind_on_malloc=0");
 }
 
 QImage SwayDesktop::Grab(const QRect& rect) {
@@ -234,7 +239,8 @@ std::string SwayDesktop::TypeKey(const QString& key) const {
   wtype.setProcessEnvironment(ToolEnvironment());
   wtype.setProcessChannelMode(QProcess::MergedChannels);
   wtype.start("wtype", {"-s", "300", "-k", key});
-  if (!wtype.waitForFinished(5000) || wtype.exitCode() != 0) return "wtype -k " + key.toStdString() + ": " + wtype.readAll().toStdString();
+  if (!wtype.waitForFinished(5000) || wtype.exitCode() != 0)
+    return "wtype -k " + key.toStdString() + ": " + wtype.readAll().toStdString();
   return {};
 }
 

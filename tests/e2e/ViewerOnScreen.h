@@ -1,6 +1,6 @@
 // A fixture for end-to-end tests of the real program: started in a folder of the sample frames
-// on the test's desktop (X11 or Wayland), its window found, and what the screen shows read back (the frame in
-// the view, the thumb's place).
+// on the test's desktop (X11 or Wayland), its window found, and what the screen shows read
+// back (the frame in the view, the thumb's place).
 #pragma once
 
 #include <QImage>

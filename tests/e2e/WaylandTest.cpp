@@ -96,7 +96,8 @@ TEST_F(ErrorBoxOnWayland, TheBoxStaysWithTheWindowAndComesBackInFrontWhenTheWind
   // The box as it shows once drawn, the picture to know it by.
   const QImage under = FFirstPaint.copy(box.Rect.translated(-FClient.topLeft()));
   QImage shown;
-  ASSERT_TRUE(WaitUntil([&] { return MeanDifference(shown = Grab(box.Rect), under) > 5; }, 3s)) << "the box is not drawn";
+  ASSERT_TRUE(WaitUntil([&] { return MeanDifference(shown = Grab(box.Rect), under) > 5; }, 3s))
+      << "the box is not drawn";
   Pause(200ms);
   shown = Grab(box.Rect);
 
@@ -109,8 +110,9 @@ TEST_F(ErrorBoxOnWayland, TheBoxStaysWithTheWindowAndComesBackInFrontWhenTheWind
   const bool inFront = WaitUntil(
       [&] {
         const std::vector<SwayWindow> windows = Sway().Windows();
-        if (windows.size() != 2 || QString::number(windows.back().Id) == FWindowId || !windows.back().Focused) return false;
+        if (windows.size() != 2) return false;
         front = windows.back();
+        if (QString::number(front.Id) == FWindowId || !front.Focused) return false;
         return MeanDifference(Grab(front.Rect), shown) < 2;
       },
       3s);

@@ -188,7 +188,8 @@ std::string X11Desktop::ReleaseButton() { return Xdo({"mouseup", "1"}); }
 std::unique_ptr<QProcess> X11Desktop::HoldKey(const QString& key, milliseconds hold) {
   auto process = std::make_unique<QProcess>();
   process->setProcessChannelMode(QProcess::ForwardedChannels);
-  process->start("xdotool", {"keydown", key, "sleep", QString::number(static_cast<double>(hold.count()) / 1000.0), "keyup", key});
+  const QString seconds = QString::number(static_cast<double>(hold.count()) / 1000.0);
+  process->start("xdotool", {"keydown", key, "sleep", seconds, "keyup", key});
   return process;
 }
 
