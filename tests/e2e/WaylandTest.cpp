@@ -65,9 +65,10 @@ class ErrorBoxOnWayland : public ViewerOnScreen {
     QFile log(FDir.filePath("protocol.log"));
     if (!log.open(QIODevice::ReadOnly)) return {};
     const QString text = QString::fromLatin1(log.readAll());
-    const QString main = QRegularExpression(R"(-> xdg_surface@\d+\.get_toplevel\(new id (xdg_toplevel@\d+)\))")
-                             .match(text)
-                             .captured(1);
+    const QRegularExpressionMatch first =
+        QRegularExpression(R"(\[[ 0-9.]+\]\s+-> xdg_surface@\d+\.get_toplevel\(new id (xdg_toplevel@\d+)\))").match(text);
+    const QString main = first.captured(1);
+    std::cout << first.captured(0).toStdString() << "\n";
     QStringList parents;
     auto sets = QRegularExpression(R"(\[[ 0-9.]+\]\s+-> xdg_toplevel@\d+\.set_parent\((\S+)\))").globalMatch(text);
     while (sets.hasNext()) {
