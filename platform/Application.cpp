@@ -6,12 +6,46 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qplatformwindow.h>
 #include <algorithm>
 #include <cctype>
 
 #include "platform/Form.h"
 
 namespace platform {
+namespace {
+
+// While a box is open, the window it blocks taking the keyboard (the user clicked it) brings
+// the box back to the front. Programs may not raise their windows on Wayland, and not every
+// compositor keeps a box above its parent: the box is mapped anew, which puts it on top with
+// the keyboard where the compositor lets a new window have it. Once the box is back, the
+// focus it then takes is awaited before another try, so that no two tries chase each other.
+class BackToFront {
+ public:
+  explicit BackToFront(QWidget& box) {
+    FConnection = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &box, [this, &box](QWindow* focus) {
+      if (focus == box.windowHandle()) FComingBack = false;
+      if (focus == nullptr || focus == box.windowHandle() || FComingBack || !box.isVisible()) return;
+      FComingBack = true;
+      box.raise();
+      box.activateWindow();
+      if (QPlatformWindow* native = box.windowHandle()->handle()) {
+        native->setVisible(false);
+        native->setVisible(true);
+      }
+    });
+  }
+  BackToFront(const BackToFront&) = delete;
+  BackToFront& operator=(const BackToFront&) = delete;
+  ~BackToFront() { QObject::disconnect(FConnection); }
+
+ private:
+  QMetaObject::Connection FConnection;
+  bool FComingBack = false;
+};
+
+}  // namespace
 
 TApplication* Application = nullptr;
 
@@ -36,6 +70,10 @@ void TApplication::Initialize() {
   // One look everywhere, so that the system colours have the same values on every desktop.
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+void TApplication::SetDesktopFileName(const std::string& name) {
+  QGuiApplication::setDesktopFileName(QString::fromStdString(name));
 }
 
 int TApplication::Run() {
@@ -76,6 +114,13 @@ void TApplication::ShowException(const std::string& message) {
   if (!FBoxOpen) ShowNext();
 }
 
+QWidget* TApplication::BlockedWindow() {
+  if (FMainForm == nullptr) return QApplication::activeWindow();
+  // An error while the main window is being created: the window opens first, under its box.
+  if (!FMainForm->Opened()) FMainForm->Show();
+  return FMainForm->Widget();
+}
+
 void TApplication::ShowNext() {
   FBoxOpen = true;
   while (!FPending.empty()) {
@@ -83,11 +128,15 @@ void TApplication::ShowNext() {
     // is open waits for its own box.
     const std::string text = ErrorText(FPending.front());
     FPending.pop_front();
+    QWidget* owner = BlockedWindow();
     if (FErrorBox) {
       FErrorBox(FTitle, text);
     } else {
+      // The box is transient for the window it blocks, so that it stays with that window.
       QMessageBox box(QMessageBox::Critical, QString::fromStdString(FTitle), QString::fromStdString(text),
-                      QMessageBox::Ok);
+                      QMessageBox::Ok, owner);
+      box.setWindowModality(Qt::ApplicationModal);
+      BackToFront front(box);
       box.exec();
     }
   }

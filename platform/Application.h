@@ -12,6 +12,7 @@
 
 class QApplication;
 class QObject;
+class QWidget;
 
 namespace platform {
 
@@ -24,6 +25,9 @@ class TApplication : public TComponent {
   ~TApplication() override;
 
   void Initialize();
+  // The name of the program's desktop entry, without ".desktop": desktops find the program's
+  // icon and name by it (on Wayland it is the windows' app_id), whatever the binary is called.
+  void SetDesktopFileName(const std::string& name);
 
   // Constructs a window of class T, stores it in ref before the window reads its definition
   // and runs its OnCreate, then creates it. The first window created is the main window.
@@ -60,6 +64,8 @@ class TApplication : public TComponent {
 
  private:
   void ShowNext();
+  // The window an error box blocks and stays with.
+  QWidget* BlockedWindow();
 
   std::unique_ptr<QApplication> FOwnedApp;
   // Context of the reports deferred until a paint returns: they go with the application.

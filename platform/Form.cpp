@@ -181,6 +181,7 @@ TAccessibleFacts TForm::AccessibleFacts() const {
 void TForm::Show() {
   QWidget* w = Widget();
   if (w == nullptr) return;
+  FOpened = true;
   w->show();
   // The first control that takes the keyboard has the focus from the start.
   if (QWidget* first = w->nextInFocusChain(); first != nullptr && first != w) {

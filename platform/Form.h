@@ -34,6 +34,8 @@ class TForm : public TWinControl {
 
   void Show();
   void Close();
+  // Whether Show has been called: the window has opened, and may have closed since.
+  bool Opened() const { return FOpened; }
 
   // A window named by its caption, unless an accessible name is set.
   TAccessibleFacts AccessibleFacts() const override;
@@ -65,6 +67,7 @@ class TForm : public TWinControl {
   TFont FFont;
   int FClientWidth = 0;
   int FClientHeight = 0;
+  bool FOpened = false;
   std::unique_ptr<QObject> FKeyPreview;
 };
 

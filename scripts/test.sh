@@ -20,11 +20,13 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--tsan" ]; then
   build="$root/build-tsan"
   args+=(-DZOOMING_TSAN=ON -DZOOMING_BUILD_BENCH=OFF)
-  tsan_tests=(platform_jpeg_test platform_decode_scheduler_test viewer_test hostile_bad_file_test e2e_test e2e_keyboard_test)
+  tsan_tests=(platform_jpeg_test platform_decode_scheduler_test viewer_test hostile_bad_file_test e2e_test e2e_keyboard_test
+    e2e_wayland_test)
   export BUILD_TARGETS="${tsan_tests[*]}"
   select=(-R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")
   # Qt, libxcb and libdbus are not built with ThreadSanitizer: the memory and lock calls they
-  # make on their own threads (X event reader, accessibility bus) are not judged, ours are.
+  # make on their own threads (X and Wayland event readers, accessibility bus) are not judged,
+  # ours are.
   # The end-to-end suite starts the viewer with QProcess, which forks a threaded process.
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0"
 fi

@@ -75,12 +75,14 @@ grab=$(cd "$(dirname "$grab")" && pwd)/grab_screen
 (cd "$work/run" && exec "$program") &
 viewer_pid=$!
 
-# With no window manager the client area sits exactly at 255,135; no frame is drawn around it.
-win_x=255 win_y=135 win_w=600 win_h=371
-view=(351 151 500 340)
+# Wherever the window stands (it asks for 255,135, which not every desktop grants), read from
+# the window itself; with no window manager no frame is drawn around the client area.
+viewer_win=$(xdotool search --sync --onlyvisible --name '^Zooming$' | head -n1)
+eval "$(xdotool getwindowgeometry --shell "$viewer_win")"  # X, Y, WIDTH, HEIGHT
+win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+view=($((win_x + 96)) $((win_y + 16)) 500 340)
 slider_thumb_x=$((win_x + 18 + 25))  # the thumb's centre, at rest
 slider_thumb_y=$((win_y + 90 + 76))
-xdotool search --sync --onlyvisible --name '^Zooming$' >/dev/null
 # The view is empty until the first tick shows frame 1.
 "$grab" --wait-varied 10 "${view[@]}" "$work/view.png"
 
@@ -97,7 +99,7 @@ fi
 if ((drag)); then xdotool mouseup 1; fi
 
 # "Fermer" holds the keyboard focus once the window has it; Enter presses it.
-xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Zooming$')" key Return
+xdotool windowfocus --sync "$viewer_win" key Return
 wait "$viewer_pid" && viewer_pid=
 
 # The example, built as a developer would: against the installed package.

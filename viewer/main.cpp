@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
 
   platform::TApplication application(command.QtArgc, command.QtArgv.data());
   platform::Application->Initialize();
+  // As packaging/zooming.desktop is named.
+  platform::Application->SetDesktopFileName("zooming");
   if (const auto status = viewer::ChooseFolder(command, std::cerr)) return *status;
   platform::Application->CreateForm(viewer::Form1);
   return platform::Application->Run();

@@ -74,7 +74,11 @@ class Chooser : public testing::Test {
 
   // Waits until the viewer's view shows that frame of the sample sequence.
   bool ViewShows(int frame) {
-    return WaitUntil([&] { return FSample.Identify(Grab(kView)) == frame; }, 10s);
+    QRect client;
+    QString id;
+    if (!TheDesktop().FindViewer(client, id).empty()) return false;
+    const QRect view = kViewInClient.translated(client.topLeft());
+    return WaitUntil([&] { return FSample.Identify(Grab(view)) == frame; }, 10s);
   }
 
   static FrameSet FSample;

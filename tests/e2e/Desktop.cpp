@@ -19,11 +19,26 @@
 
 namespace e2e {
 
-CommandResult Xdotool(const QStringList& args, milliseconds timeout) {
+namespace {
+Desktop* TheOne = nullptr;
+std::string& WhyNone() {
+  static std::string why;
+  return why;
+}
+}  // namespace
+
+Desktop& TheDesktop() { return *TheOne; }
+void SetDesktop(Desktop* desktop) { TheOne = desktop; }
+const std::string& NoDesktopBecause() { return WhyNone(); }
+void SetNoDesktop(const std::string& why) { WhyNone() = why; }
+
+CommandResult Xdotool(const QStringList& args, milliseconds timeout) { return RunTool("xdotool", args, timeout); }
+
+CommandResult RunTool(const QString& program, const QStringList& args, milliseconds timeout) {
   CommandResult result;
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start("xdotool", args);
+  process.start(program, args);
   if (!process.waitForStarted(static_cast<int>(timeout.count()))) return result;
   if (!process.waitForFinished(static_cast<int>(timeout.count()))) {
     process.kill();
@@ -34,14 +49,6 @@ CommandResult Xdotool(const QStringList& args, milliseconds timeout) {
   result.ExitCode = process.exitCode();
   result.Output = process.readAll();
   return result;
-}
-
-QImage Grab(const QRect& rect) {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return {};
-  return screen->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
 }
 
 bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout) {

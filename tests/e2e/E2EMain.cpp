@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   int result = 1;
   {
     QGuiApplication app(argc, argv);
+    e2e::X11Desktop desktop;
+    e2e::SetDesktop(&desktop);
     result = RUN_ALL_TESTS();
   }
   server.Stop();

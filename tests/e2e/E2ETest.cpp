@@ -1,5 +1,6 @@
 // The real zooming program on the test's own X display, driven with xdotool as a user would
 // and judged only by what the screen shows.
+#include <QFile>
 #include <QProcess>
 #include <QWindow>
 
@@ -16,70 +17,29 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/ViewerOnScreen.h"
+#include "tests/e2e/XServer.h"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr QPoint kCloseButton{8 + 37, 288 + 12};  // client centre of "Fermer"
-constexpr int kThumbCentreX = kThumbLeft + 16;
-constexpr int kThumbCentreY = kCentreTop + 20;
-
 QString Num(int v) { return QString::number(v); }
-QString ScreenX(int sliderX) { return Num(kSlider.x() + sliderX); }
-QString ScreenY(int sliderY) { return Num(kSlider.y() + sliderY); }
 
 class Viewer : public ViewerOnScreen {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ViewerOnScreen::SetUp());
-    ASSERT_TRUE(LooksLikeTheGrip(FThumb)) << "no grip at the centre of the slider at start";
-  }
-
-  void TearDown() override {
-    if (FButtonHeld) Xdotool({"mouseup", "1"});
-    ViewerOnScreen::TearDown();
-  }
-
-  // The grip: light grey body between a black outline, crossed by white and dark ridges.
-  static bool LooksLikeTheGrip(const QImage& block) {
-    int body = 0;
-    int outline = 0;
-    for (int y = 0; y < block.height(); ++y)
-      for (int x = 0; x < block.width(); ++x) {
-        const QRgb c = block.pixel(x, y) & 0xFFFFFF;
-        if (c == 0xBDBDBD) ++body;
-        if (c == 0x000000) ++outline;
-      }
-    return body >= 150 && outline >= 40;
-  }
-
-  void PressThumb() {
-    ASSERT_NO_FATAL_FAILURE(Xdo({"mousemove", ScreenX(kThumbCentreX), ScreenY(kThumbCentreY), "mousedown", "1"}));
-    FButtonHeld = true;
-  }
-
-  void MovePointerTo(int sliderY) { Xdo({"mousemove", ScreenX(kThumbCentreX), ScreenY(sliderY)}); }
-
-  void Release() {
-    ASSERT_NO_FATAL_FAILURE(Xdo({"mouseup", "1"}));
-    FButtonHeld = false;
-  }
+  // Screen coordinates of a slider point, for xdotool.
+  QString ScreenX(int sliderX) const { return Num(OnSlider(sliderX, 0).x()); }
+  QString ScreenY(int sliderY) const { return Num(OnSlider(0, sliderY).y()); }
 
   void Focus(const QString& windowId) { Xdo({"windowfocus", "--sync", windowId}); }
-
-  void ExpectThumbAt(int top) {
-    EXPECT_TRUE(ThumbReaches(top)) << "the thumb should stand at Top " << top << ", it stands at " << ThumbTop();
-  }
-
-  bool FButtonHeld = false;
 };
 
 TEST_F(Viewer, OpensInPlaceWithAnEmptyViewAndShowsFrame1AtTheFirstTick) {
   // The client area fills exactly 600 x 371 at 255,135: the root shows right around it, the
   // window's background right inside its corners.
-  const QImage around = Grab(kWindow.adjusted(-1, -1, 1, 1));
+  ASSERT_EQ(FClient, QRect(kAskedPlace, kClientSize));
+  const QImage around = Grab(FClient.adjusted(-1, -1, 1, 1));
   const QRgb black = qRgb(0, 0, 0);
   EXPECT_TRUE(IsUniform(around.copy(0, 0, around.width(), 1), black));
   EXPECT_TRUE(IsUniform(around.copy(0, around.height() - 1, around.width(), 1), black));
@@ -88,14 +48,14 @@ TEST_F(Viewer, OpensInPlaceWithAnEmptyViewAndShowsFrame1AtTheFirstTick) {
   for (const QPoint corner : {QPoint(1, 1), QPoint(600, 1), QPoint(1, 371), QPoint(600, 371)})
     EXPECT_EQ(around.pixel(corner), FBackground) << "corner " << corner.x() << "," << corner.y();
 
-  EXPECT_TRUE(IsUniform(FFirstPaint.copy(kView.translated(-kClient)), FBackground))
+  EXPECT_TRUE(IsUniform(FFirstPaint.copy(kViewInClient), FBackground))
       << "the view is not empty when the window opens";
 
   // Until the first tick the view stays empty; then it shows frame 1.
   int seen = 0;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        const QImage view = Grab(kView);
+        const QImage view = Grab(View());
         seen = FFrames->Identify(view);
         if (seen == 0 && !IsUniform(view, FBackground)) seen = -1;
         return seen != 0;
@@ -108,75 +68,6 @@ TEST_F(Viewer, OpensInPlaceWithAnEmptyViewAndShowsFrame1AtTheFirstTick) {
   EXPECT_LE(Ms(shownAt - FFirstPaintAt), 500 + kTolerance.count());
 }
 
-// Holding the thumb off the centre steps through the frames; releasing stops it.
-struct StepCase {
-  const char* Name;
-  bool StartNearTheEnd;  // first step forward at 300 ms to frame 6 or beyond
-  int PointerY;          // slider y the pointer is held at
-  int Top;               // where the thumb then stands
-  int Step;
-  int IntervalMs;
-};
-
-void PrintTo(const StepCase& c, std::ostream* out) { *out << c.Name; }
-
-class Stepping : public Viewer, public testing::WithParamInterface<StepCase> {};
-
-TEST_P(Stepping, HoldingOffTheCentreStepsAtItsPaceAndReleasingStops) {
-  const StepCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
-  ASSERT_NO_FATAL_FAILURE(PressThumb());
-  int intervalBefore = 500;
-  if (c.StartNearTheEnd) {
-    ASSERT_NO_FATAL_FAILURE(MovePointerTo(-40));
-    ASSERT_TRUE(WaitUntil([&] { return ShownFrame() >= 6; }, 4s)) << "stepping forward to frame 6 failed";
-    intervalBefore = 300;
-  }
-
-  const auto moved = Clock::now();
-  ASSERT_NO_FATAL_FAILURE(MovePointerTo(c.PointerY));
-  ASSERT_NO_FATAL_FAILURE(ExpectThumbAt(c.Top));
-  int current = ShownFrame();
-  ASSERT_NE(current, 0);
-
-  struct Change {
-    long AtMs;
-    int Frame;
-  };
-  std::vector<Change> changes;
-  const auto deadline = moved + milliseconds(3 * c.IntervalMs + 1000);
-  while (changes.size() < 3 && Clock::now() < deadline) {
-    const int frame = ShownFrame();
-    if (frame == 0 || frame == current) continue;
-    changes.push_back({Ms(Clock::now() - moved), frame});
-    ASSERT_EQ(frame, current + c.Step) << "after frame " << current;
-    current = frame;
-  }
-  ASSERT_EQ(changes.size(), 3u) << "the view did not step three times";
-
-  // A new interval restarts the countdown; the same interval leaves it running.
-  EXPECT_LE(changes[0].AtMs, c.IntervalMs + kTolerance.count());
-  if (c.IntervalMs != intervalBefore) {
-    EXPECT_GE(changes[0].AtMs, c.IntervalMs - kTolerance.count());
-  }
-  for (size_t i = 1; i < changes.size(); ++i)
-    EXPECT_NEAR(changes[i].AtMs - changes[i - 1].AtMs, c.IntervalMs, kTolerance.count())
-        << "between frames " << changes[i - 1].Frame << " and " << changes[i].Frame;
-
-  ASSERT_NO_FATAL_FAILURE(Release());
-  ExpectSpringsBackAndStops();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Jog, Stepping,
-    testing::Values(StepCase{"OneNotchUpForwardEvery700ms", false, 60, 39, +1, 700},
-                    StepCase{"TwoNotchesUpForwardEvery500ms", false, 43, 23, +1, 500},
-                    StepCase{"AboveTheTrackForwardEvery300ms", false, -40, 6, +1, 300},
-                    StepCase{"OneNotchDownBackEvery700ms", true, 93, 73, -1, 700},
-                    StepCase{"TwoNotchesDownBackEvery500ms", true, 110, 89, -1, 500},
-                    StepCase{"BelowTheTrackBackEvery300ms", true, 300, 106, -1, 300}),
-    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.Name); });
-
 // Jogging again after a rest, at the interval the timer already has, keeps the countdown that
 // the first jog started: every step falls on the beat of the first jog's steps, however many
 // rests come between. A countdown restarted by the wake would put each resumed step anywhere in
@@ -186,10 +77,11 @@ class Beat : public Viewer {
   // A row of the view that differs between any two neighbouring frames: a step shows there, and
   // a thin strip can be read far more often than the whole view.
   int StepRow() const {
-    for (int y = kView.height() / 2; y < kView.height(); ++y) {
+    for (int y = kViewInClient.height() / 2; y < kViewInClient.height(); ++y) {
       bool differs = true;
       for (int n = 1; n < 8 && differs; ++n)
-        differs = FFrames->Frame(n).copy(0, y, kView.width(), 1) != FFrames->Frame(n + 1).copy(0, y, kView.width(), 1);
+        differs = FFrames->Frame(n).copy(0, y, kViewInClient.width(), 1) !=
+                  FFrames->Frame(n + 1).copy(0, y, kViewInClient.width(), 1);
       if (differs) return y;
     }
     return -1;
@@ -220,7 +112,7 @@ TEST_F(Beat, StepsAfterEveryRestFallOnTheBeatOfTheFirstJog) {
 
   const int row = StepRow();
   ASSERT_GE(row, 0) << "no row of the view tells the frames apart";
-  const QRect strip(kView.x(), kView.y() + row, kView.width(), 1);
+  const QRect strip(View().x(), View().y() + row, View().width(), 1);
   ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
 
   struct Step {
@@ -237,13 +129,13 @@ TEST_F(Beat, StepsAfterEveryRestFallOnTheBeatOfTheFirstJog) {
     const int count = std::min(room, jog == 0 ? 4 : 1 + static_cast<int>(random() % 2));
     QImage last = Grab(strip);
     ASSERT_NO_FATAL_FAILURE(PressThumb());
-    ASSERT_NO_FATAL_FAILURE(MovePointerTo(direction > 0 ? -40 : 300));
+    ASSERT_NO_FATAL_FAILURE(MovePointerOnSlider(direction > 0 ? -40 : 300));
     for (int i = 0; i < count; ++i) {
       Clock::time_point at;
       ASSERT_TRUE(WaitForStep(strip, last, at, milliseconds(kIntervalMs + 500))) << "jog " << jog << " did not step";
       steps.push_back({jog, at});
     }
-    ASSERT_NO_FATAL_FAILURE(Release());
+    ASSERT_NO_FATAL_FAILURE(ReleaseButton());
     Pause(milliseconds(400 + static_cast<int>(random() % 800)));
     // A release slowed past the next tick on a loaded machine gives one step more: harmless,
     // since only the steps waited for are judged.
@@ -311,7 +203,7 @@ TEST_P(LostRelease, TheThumbSpringsBackAndSteppingStops) {
   }
   ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
   ASSERT_NO_FATAL_FAILURE(PressThumb());
-  ASSERT_NO_FATAL_FAILURE(MovePointerTo(43));
+  ASSERT_NO_FATAL_FAILURE(MovePointerOnSlider(43));
   ASSERT_NO_FATAL_FAILURE(ExpectThumbAt(23));
   ASSERT_TRUE(WaitUntil([&] { return ShownFrame() == 2; }, 1s)) << "holding the thumb up did not step";
 
@@ -346,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(Drag, LostRelease,
                                          Loss::FocusTakenByAnotherWindow),
                          [](const testing::TestParamInfo<Loss>& info) { return NameOf(info.param); });
 
-// The close button, by mouse or keyboard, ends the program with exit code 0.
+// The close button, by keyboard, ends the program with exit code 0 (by mouse: the jog
+// scenarios, shared with the Wayland desktop).
 struct CloseCase {
   const char* Name;
   QStringList Input;  // xdotool arguments
@@ -372,19 +265,71 @@ TEST_P(Closing, TheCloseButtonEndsTheProgram) {
   ASSERT_TRUE(FProgram.waitForFinished(5000)) << "the program is still running";
   EXPECT_EQ(FProgram.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(FProgram.exitCode(), 0);
-  EXPECT_TRUE(WaitUntil([] { return IsRootBlack(Grab(kWindow).pixel(kBackgroundSpot)); }, 2s))
-      << "the window is still on the screen";
+  EXPECT_TRUE(WindowGone()) << "the window is still on the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Window, Closing,
-    testing::Values(CloseCase{"ClickOnFermer", {"mousemove", Num(kClient.x() + kCloseButton.x()),
-                                                Num(kClient.y() + kCloseButton.y()), "click", "1"},
-                              true},
-                    CloseCase{"Enter", {"key", "Return"}, true}, CloseCase{"Space", {"key", "space"}, true},
+    testing::Values(CloseCase{"Enter", {"key", "Return"}, true}, CloseCase{"Space", {"key", "space"}, true},
                     CloseCase{"AccessKeyF", {"key", "f"}, true}, CloseCase{"AltF", {"key", "alt+f"}, true},
                     CloseCase{"EscapeKeepsItOpen", {"key", "Escape"}, false}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.Name); });
+
+// An error box is transient for the main window it blocks (WM_TRANSIENT_FOR names that window,
+// not only the program's group leader), so that a window manager keeps it above that window:
+// for a frame that cannot be opened, reported while the window is being created, and for one
+// that cannot be decoded, reported when it comes on show at the first tick.
+struct BrokenFrame {
+  const char* Name;
+  const char* File;
+  bool Missing;  // else empty
+};
+
+void PrintTo(const BrokenFrame& c, std::ostream* out) { *out << c.Name; }
+
+class TransientBox : public Viewer, public testing::WithParamInterface<BrokenFrame> {
+ protected:
+  bool StartsAtRest() const override { return !GetParam().Missing; }
+  void BeforeStart() override {
+    QFile frame(FDir.filePath(GetParam().File));
+    if (GetParam().Missing) {
+      ASSERT_TRUE(frame.remove());
+    } else {
+      ASSERT_TRUE(frame.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+  }
+};
+
+TEST_P(TransientBox, TheErrorBoxIsTransientForTheMainWindow) {
+  QString box;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const CommandResult search = Xdotool({"search", "--onlyvisible", "--name", "^Zooming$"});
+        for (const QByteArray& line : search.Output.split('\n')) {
+          const QString window = QString::fromLatin1(line.trimmed());
+          if (!window.isEmpty() && window != FWindowId) box = window;
+        }
+        return !box.isEmpty();
+      },
+      5s))
+      << "no error box opened";
+  const CommandResult xprop = RunTool("xprop", {"-id", box, "WM_TRANSIENT_FOR"});
+  ASSERT_TRUE(xprop.Finished && xprop.ExitCode == 0) << xprop.Output.toStdString();
+  // "WM_TRANSIENT_FOR(WINDOW): window id # 0x200006"
+  const QString line = QString::fromLatin1(xprop.Output).trimmed();
+  std::cout << "box " << box.toStdString() << ", main window " << FWindowId.toStdString() << ": " << line.toStdString()
+            << "\n";
+  bool ok = false;
+  const qulonglong transientFor = line.section("# ", 1).toULongLong(&ok, 16);
+  ASSERT_TRUE(ok) << line.toStdString();
+  EXPECT_EQ(transientFor, FWindowId.toULongLong()) << "the box is not transient for the main window";
+  EXPECT_TRUE(FClient.contains(X11Desktop::Geometry(box))) << "the box is not over its window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, TransientBox,
+                         testing::Values(BrokenFrame{"MissingWhileTheWindowIsCreated", "2.jpg", true},
+                                         BrokenFrame{"EmptyWhenItComesOnShow", "1.jpg", false}),
+                         [](const testing::TestParamInfo<BrokenFrame>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace e2e

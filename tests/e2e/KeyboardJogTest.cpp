@@ -29,23 +29,6 @@ class KeyboardJog : public ViewerOnScreen {
     FKeysHeld.removeAll(keys);
   }
 
-  // The moments (from start) at which the view steps, until count steps were seen or the
-  // deadline passed; each step must go by step from the frame before.
-  std::vector<long> Steps(Clock::time_point start, int step, int count, milliseconds deadline, int& last) {
-    std::vector<long> at;
-    int current = ShownFrame();
-    EXPECT_NE(current, 0);
-    while (static_cast<int>(at.size()) < count && Clock::now() < start + deadline) {
-      const int frame = ShownFrame();
-      if (frame == 0 || frame == current) continue;
-      EXPECT_EQ(frame, current + step) << "after frame " << current;
-      at.push_back(Ms(Clock::now() - start));
-      current = frame;
-    }
-    last = current;
-    return at;
-  }
-
   // Holds Page Up until the view shows frame 6 or later, and lets go.
   void GoNearTheEnd() {
     KeyDown("Prior");

@@ -24,6 +24,7 @@ void ViewerOnScreen::SetUpTestSuite() {
 }
 
 void ViewerOnScreen::SetUp() {
+  if (!NoDesktopBecause().empty()) GTEST_SKIP() << NoDesktopBecause();
   ASSERT_TRUE(FFramesLoaded) << "cannot read the sample frames in " << ZOOMING_FRAMES_DIR;
   ASSERT_TRUE(FDir.isValid());
   for (int i = 1; i <= 8; ++i) {
@@ -34,39 +35,57 @@ void ViewerOnScreen::SetUp() {
   QFile::setPermissions(FDir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
   env.insert("XDG_RUNTIME_DIR", FDir.filePath("runtime"));
+  TheDesktop().AddEnvironment(env);
   AddEnvironment(env);
   FProgram.setProcessEnvironment(env);
   FProgram.setWorkingDirectory(FDir.path());
   FProgram.setProcessChannelMode(QProcess::ForwardedChannels);
   // The program must not outlive the test, even when the test is killed.
   FProgram.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  ASSERT_NO_FATAL_FAILURE(BeforeStart());
   FLaunch = Clock::now();
-  FProgram.start(ZOOMING_PROGRAM, {});
-  ASSERT_TRUE(FProgram.waitForStarted(5000)) << ZOOMING_PROGRAM;
+  FProgram.start(Program(), {});
+  ASSERT_TRUE(FProgram.waitForStarted(5000)) << Program().toStdString();
 
-  // The window counts as open once its background covers the black root.
+  const std::string error = TheDesktop().FindViewer(FClient, FWindowId);
+  ASSERT_EQ(error, "") << "the window did not appear";
+  ASSERT_EQ(FClient.size(), kClientSize);
+  // The window counts as open once its background covers the bare desktop.
   ASSERT_TRUE(WaitUntil(
       [&] {
-        FFirstPaint = Grab(kWindow);
-        return !FFirstPaint.isNull() && !IsRootBlack(FFirstPaint.pixel(kBackgroundSpot));
+        FFirstPaint = Grab(FClient);
+        return !FFirstPaint.isNull() && !TheDesktop().IsBare(FFirstPaint.pixel(kBackgroundSpot));
       },
       10s))
-      << "the window did not appear at " << kClient.x() << "," << kClient.y();
+      << "the window at " << FClient.x() << "," << FClient.y() << " was never painted";
   FFirstPaintAt = Clock::now();
   FBackground = FFirstPaint.pixel(kBackgroundSpot);
-
-  const CommandResult search = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Zooming$"}, 10s);
-  ASSERT_TRUE(search.Finished && search.ExitCode == 0) << search.Output.toStdString();
-  FWindowId = QString::fromLatin1(search.Output.split('\n').value(0)).trimmed();
-  ASSERT_FALSE(FWindowId.isEmpty());
   // The thumb as it stands at the centre at start, the picture to find it by later.
-  const QRect sliderInWindow = kSlider.translated(-kClient);
-  FThumb = FFirstPaint.copy(QRect(sliderInWindow.topLeft() + QPoint(kThumbLeft, kCentreTop), kThumbSize));
+  FThumb = FFirstPaint.copy(QRect(kSliderInClient.topLeft() + QPoint(kThumbLeft, kCentreTop), kThumbSize));
+  if (StartsAtRest()) {
+    ASSERT_TRUE(LooksLikeTheGrip(FThumb)) << "no grip at the centre of the slider at start";
+  }
+}
+
+bool ViewerOnScreen::LooksLikeTheGrip(const QImage& block) {
+  int body = 0;
+  int outline = 0;
+  for (int y = 0; y < block.height(); ++y)
+    for (int x = 0; x < block.width(); ++x) {
+      const QRgb c = block.pixel(x, y) & 0xFFFFFF;
+      if (c == 0xBDBDBD) ++body;
+      if (c == 0x000000) ++outline;
+    }
+  return body >= 150 && outline >= 40;
+}
+
+bool ViewerOnScreen::WindowGone() const {
+  return WaitUntil([&] { return TheDesktop().IsBare(Grab(FClient).pixel(kBackgroundSpot)); }, 2s);
 }
 
 void ViewerOnScreen::TearDown() {
+  if (FButtonHeld) TheDesktop().ReleaseButton();
   if (!FKeysHeld.isEmpty()) Xdotool(QStringList{"keyup"} + FKeysHeld);
   if (FProgram.state() != QProcess::NotRunning) {
     FProgram.kill();
@@ -79,10 +98,21 @@ void ViewerOnScreen::Xdo(const QStringList& args) {
   ASSERT_TRUE(r.Finished && r.ExitCode == 0) << "xdotool " << args.join(' ').toStdString() << ": " << r.Output.toStdString();
 }
 
-int ViewerOnScreen::ShownFrame() const { return FFrames->Identify(Grab(kView)); }
+void ViewerOnScreen::PressThumb() {
+  ASSERT_NO_FATAL_FAILURE(MovePointer(OnSlider(kThumbCentreX, kThumbCentreY)));
+  ASSERT_EQ(TheDesktop().PressButton(), "");
+  FButtonHeld = true;
+}
+
+void ViewerOnScreen::ReleaseButton() {
+  ASSERT_EQ(TheDesktop().ReleaseButton(), "");
+  FButtonHeld = false;
+}
+
+int ViewerOnScreen::ShownFrame() const { return FFrames->Identify(Grab(View())); }
 
 int ViewerOnScreen::ThumbTop() const {
-  const QImage slider = Grab(kSlider);
+  const QImage slider = Grab(Slider());
   for (const int top : kThumbTop)
     if (slider.copy(QRect(QPoint(kThumbLeft, top), kThumbSize)) == FThumb) return top;
   return -1;
@@ -90,6 +120,22 @@ int ViewerOnScreen::ThumbTop() const {
 
 bool ViewerOnScreen::ThumbReaches(int top, milliseconds timeout) const {
   return WaitUntil([&] { return ThumbTop() == top; }, timeout);
+}
+
+std::vector<long> ViewerOnScreen::Steps(Clock::time_point start, int step, int count, milliseconds deadline,
+                                        int& last) const {
+  std::vector<long> at;
+  int current = ShownFrame();
+  EXPECT_NE(current, 0);
+  while (static_cast<int>(at.size()) < count && Clock::now() < start + deadline) {
+    const int frame = ShownFrame();
+    if (frame == 0 || frame == current) continue;
+    EXPECT_EQ(frame, current + step) << "after frame " << current;
+    at.push_back(Ms(Clock::now() - start));
+    current = frame;
+  }
+  last = current;
+  return at;
 }
 
 void ViewerOnScreen::WaitForFrame1() {

@@ -17,6 +17,11 @@
 #include <sstream>
 #include <thread>
 
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+
 namespace e2e {
 
 namespace {
@@ -115,6 +120,77 @@ void XServer::Stop() {
     Reap(FPid, std::chrono::seconds(3));
   }
   FPid = -1;
+}
+
+namespace {
+
+std::string Xdo(const QStringList& args) {
+  const CommandResult r = Xdotool(args);
+  if (r.Finished && r.ExitCode == 0) return {};
+  return "xdotool " + args.join(' ').toStdString() + ": " + r.Output.toStdString();
+}
+
+}  // namespace
+
+QImage X11Desktop::Grab(const QRect& rect) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  return screen->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+std::string X11Desktop::FindViewer(QRect& client, QString& id) {
+  // Asked often rather than with --sync, which looks only every half second. The main window
+  // is the program's largest; an error box may open beside it.
+  std::string error;
+  const bool found = WaitUntil(
+      [&] {
+        const CommandResult search = Xdotool({"search", "--onlyvisible", "--name", "^Zooming$"});
+        error = "no window named Zooming: " + search.Output.toStdString();
+        if (!search.Finished || search.ExitCode != 0) return false;
+        for (const QByteArray& line : search.Output.split('\n')) {
+          const QString window = QString::fromLatin1(line).trimmed();
+          if (window.isEmpty()) continue;
+          const QRect place = Geometry(window);
+          if (place.width() * place.height() > client.width() * client.height()) {
+            client = place;
+            id = window;
+          }
+        }
+        return !id.isEmpty();
+      },
+      milliseconds(10000));
+  return found ? std::string() : error;
+}
+
+QRect X11Desktop::Geometry(const QString& id) {
+  const CommandResult geometry = Xdotool({"getwindowgeometry", "--shell", id});
+  if (!geometry.Finished || geometry.ExitCode != 0) return {};
+  const QString shell = QString::fromLatin1(geometry.Output);
+  auto field = [&](const char* name) {
+    return QRegularExpression(QString("^%1=(\\d+)$").arg(name), QRegularExpression::MultilineOption)
+        .match(shell)
+        .captured(1)
+        .toInt();
+  };
+  return QRect(field("X"), field("Y"), field("WIDTH"), field("HEIGHT"));
+}
+
+std::string X11Desktop::Focus(const QString& id) { return Xdo({"windowfocus", "--sync", id}); }
+
+std::string X11Desktop::MovePointer(QPoint to) {
+  return Xdo({"mousemove", QString::number(to.x()), QString::number(to.y())});
+}
+std::string X11Desktop::PressButton() { return Xdo({"mousedown", "1"}); }
+std::string X11Desktop::ReleaseButton() { return Xdo({"mouseup", "1"}); }
+
+std::unique_ptr<QProcess> X11Desktop::HoldKey(const QString& key, milliseconds hold) {
+  auto process = std::make_unique<QProcess>();
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  const QString seconds = QString::number(static_cast<double>(hold.count()) / 1000.0);
+  process->start("xdotool", {"keydown", key, "sleep", seconds, "keyup", key});
+  return process;
 }
 
 }  // namespace e2e

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/e2e/Desktop.h"
+
 namespace e2e {
 
 class XServer {
@@ -30,6 +32,23 @@ class XServer {
  private:
   pid_t FPid = -1;
   int FDisplay = -1;
+};
+
+// The X display as its user meets it, with no window manager: screenshots through Qt, input
+// through xdotool. Windows stand exactly where they ask to.
+class X11Desktop : public Desktop {
+ public:
+  void AddEnvironment(QProcessEnvironment& env) const override { env.insert("QT_QPA_PLATFORM", "xcb"); }
+  QImage Grab(const QRect& rect) override;
+  bool IsBare(QRgb colour) const override { return (colour & 0xFFFFFF) == 0; }  // the black root
+  std::string FindViewer(QRect& client, QString& id) override;
+  std::string Focus(const QString& id) override;
+  std::string MovePointer(QPoint to) override;
+  std::string PressButton() override;
+  std::string ReleaseButton() override;
+  std::unique_ptr<QProcess> HoldKey(const QString& key, milliseconds hold) override;
+  // Where the window of that id stands, its client area, as xdotool reads it.
+  static QRect Geometry(const QString& id);
 };
 
 }  // namespace e2e

@@ -1,15 +1,21 @@
-// The standard error box: its text and title rules, and the rule that never two boxes are open
-// at once, with the test hook and with the real message box.
+// The standard error box: its text and title rules, the rule that never two boxes are open at
+// once, with the test hook and with the real message box, and the real box's tie to the window
+// it blocks.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <string>
 #include <vector>
 
+#include <QGuiApplication>
+#include <QWindow>
+
 #include "platform/Application.h"
+#include "platform/Form.h"
 
 namespace {
 
@@ -171,5 +177,77 @@ TEST_F(ErrorBox, RealBoxesOpenOneAfterAnother) {
   }
   QApplication::setQuitOnLastWindowClosed(true);
 }
+
+// The real box and the main window it blocks: the box is the window's child (its transient
+// window on every platform) and the window is on show under it, also when the error comes while
+// the window is being created; the window taking the keyboard brings the box back.
+struct OwnerCase {
+  const char* name;
+  bool duringCreation;  // raised by OnCreate, before the window was shown
+};
+
+class BoxOwner : public ErrorBox, public testing::WithParamInterface<OwnerCase> {};
+
+struct PlainWindow : platform::TForm {
+  using TForm::TForm;
+};
+struct FailingWindow : platform::TForm {
+  explicit FailingWindow(platform::TComponent* owner) : TForm(owner) {
+    OnCreate = [](platform::TObject*) { throw std::runtime_error("Impossible d'ouvrir le fichier 1.jpg"); };
+  }
+};
+
+TEST_P(BoxOwner, TheBoxBelongsToTheShownMainWindowAndComesBackWhenThatWindowIsActivated) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  platform::TForm* form = nullptr;
+  struct Seen {
+    bool parented = false, transient = false, windowShown = false, backInFront = false;
+  } seen;
+  int boxes = 0;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible() || box->windowHandle() == nullptr || form == nullptr) return;
+    poll.stop();
+    ++boxes;
+    QWidget* window = form->Widget();
+    seen.parented = box->parentWidget() == window;
+    seen.transient = box->windowHandle()->transientParent() == window->windowHandle();
+    seen.windowShown = window->isVisible();
+    // As a click on the blocked window would: it becomes the active window.
+    window->windowHandle()->requestActivate();
+    seen.backInFront = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == box->windowHandle(); }, 2000) &&
+                       box->isVisible();
+    box->button(QMessageBox::Ok)->click();
+  });
+  poll.start();
+  // As the program creates its main window.
+  if (GetParam().duringCreation) {
+    FailingWindow* window = nullptr;
+    form = nullptr;
+    QTimer::singleShot(0, [&] { form = window; });
+    app->CreateForm(window);
+  } else {
+    PlainWindow* window = nullptr;
+    app->CreateForm(window);
+    form = window;
+    form->Show();
+    app->ShowException("later");
+  }
+  poll.stop();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(seen.parented);
+  EXPECT_TRUE(seen.transient);
+  EXPECT_TRUE(seen.windowShown) << "the box opened before its window";
+  EXPECT_TRUE(seen.backInFront) << "the box stayed behind its window";
+  EXPECT_TRUE(form->Widget()->isVisible());
+  QApplication::setQuitOnLastWindowClosed(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, BoxOwner,
+                         testing::Values(OwnerCase{"WhileTheWindowIsCreated", true},
+                                         OwnerCase{"WhileTheWindowIsOnShow", false}),
+                         [](const testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
