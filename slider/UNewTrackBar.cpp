@@ -283,8 +283,12 @@ TAccessibleFacts TNewTrackBar::AccessibleFacts() const {
 void TNewTrackBar::SetAccessibleValueTo(int v) {
   if (!FAccessibleValue) return;
   const Word value = static_cast<Word>(std::clamp(v, 0, static_cast<int>(FRange)));
+  if (FAccessibleRest && value == *FAccessibleRest) {
+    EndDrag();
+    return;
+  }
   const QPointer<QWidget> alive(Widget());
-  if (DragTo(value) && alive) EndDrag();
+  if (DragTo(value) && alive && !FAccessibleRest) EndDrag();
 }
 
 void TNewTrackBar::ThumbClick(TObject*) {

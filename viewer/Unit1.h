@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/Announcer.h"
 #include "platform/BitBtn.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
@@ -11,6 +12,7 @@
 #include "platform/Shape.h"
 #include "platform/Timer.h"
 #include "slider/UNewTrackBar.h"
+#include "viewer/FrameAnnouncer.h"
 #include "viewer/KeyJog.h"
 
 namespace viewer {
@@ -33,6 +35,8 @@ class TForm1 : public platform::TForm {
   slider::TNewTrackBar* NewTrackBar1 = nullptr;
   platform::TBitBtn* BitBtn1 = nullptr;
   platform::TTimer* Timer1 = nullptr;
+  // Speaks the frames to screen readers.
+  platform::TAnnouncer* Announcer1 = nullptr;
 
   void FormCreate(TObject* Sender);
   void Timer1Timer(TObject* Sender);
@@ -48,7 +52,17 @@ class TForm1 : public platform::TForm {
 
  private:
   void Jog(const TJogStep& step);
+  // A frame came on show in the view: assistive technologies are told.
+  void FrameOnShow(Integer frame);
   TKeyJog KeyJog;
+  TFrameAnnouncer FrameAnnouncer{[this](const std::string& text, bool atOnce) {
+    if (Announcer1 == nullptr) return;
+    if (atOnce) {
+      Announcer1->AnnounceNow(text);
+    } else {
+      Announcer1->Announce(text);
+    }
+  }};
 };
 
 // The main window, stored before it reads its definition.

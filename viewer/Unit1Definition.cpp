@@ -12,6 +12,11 @@ namespace {
 
 const TFont kWindowFont{"MS Sans Serif", -11, clWindowText, false};
 const TFont kSignFont{"MS Sans Serif", -16, clWindowText, true};
+constexpr Word kJogCentre = 3;
+// Spoken with the window's name when it opens: what it is for and how the jog is worked.
+const char* const kWindowDescription =
+    "Visionneuse de zoom, avec un curseur de défilement : maintenir Haut ou Bas pour avancer ou reculer "
+    "d'une image, Maj en plus pour aller plus vite, Page haut ou Page bas pour aller au plus vite";
 
 TLabel* MakeLabel(TForm1* form, const char* name, int left, int top, int width, int height,
                   const char* caption) {
@@ -34,6 +39,7 @@ void TForm1::ReadDefinition() {
   SetColor(clBtnFace);
   SetFont(kWindowFont);
   SetIcon(IconPicture(), kIconTransparent);
+  SetAccessibleDescription(kWindowDescription);
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnKeyDown = [this](TObject* s, Word& k, TShiftState sh) { FormKeyDown(s, k, sh); };
   OnKeyUp = [this](TObject* s, Word& k, TShiftState sh) { FormKeyUp(s, k, sh); };
@@ -77,9 +83,8 @@ void TForm1::ReadDefinition() {
   slider.ScaleColor = clBtnShadow;
   slider.Range = 6;
   slider::ReadNewTrackBar(*NewTrackBar1, slider);
-  // The jog springs back whatever value it is given, so its value is not offered to
-  // assistive technologies, which are told the keys instead.
-  NewTrackBar1->SetAccessibleValue(false);
+  // A value set from an assistive technology holds the jog there until the centre is set.
+  NewTrackBar1->SetAccessibleRest(kJogCentre);
   NewTrackBar1->SetAccessibleDescription(
       "Maintenir Haut ou Bas pour avancer ou reculer ; Maj pour aller plus vite, Page haut ou Page bas pour aller "
       "au plus vite");
@@ -90,6 +95,12 @@ void TForm1::ReadDefinition() {
   BitBtn1->SetBounds(8, 288, 75, 25);
   BitBtn1->SetKind(bkClose);
   BitBtn1->SetTabOrder(1);
+
+  Announcer1 = new TAnnouncer(this);
+  Announcer1->SetName("Announcer1");
+  Announcer1->SetParent(this);
+  // One frame's announcement at most per step of the slowest jog.
+  Announcer1->SetMinimumGap(std::chrono::milliseconds(650));
 
   Timer1 = new TTimer(this);
   Timer1->SetName("Timer1");
