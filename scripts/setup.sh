@@ -8,6 +8,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
   dbus-x11 at-spi2-core python3-pyatspi
+  orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng openbox
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian
 )

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/AccessibilityBus.h"
 #include "tests/e2e/ViewerOnScreen.h"
 
 namespace e2e {
@@ -26,63 +27,6 @@ using namespace std::chrono_literals;
 const char* const kSliderDescription =
     "Maintenir Haut ou Bas pour avancer ou reculer ; Maj pour aller plus vite, Page haut ou Page bas pour aller au "
     "plus vite";
-
-// A D-Bus session of the test's own with the accessibility bus launched on it.
-class AccessibilityBus {
- public:
-  bool Start(std::string& error) {
-    QProcess launch;
-    // Tied to the test's X display, the session ends with it even when the test is killed.
-    launch.start("dbus-launch", {"--sh-syntax", "--exit-with-x11"});
-    if (!launch.waitForFinished(10000) || launch.exitCode() != 0) {
-      error = "dbus-launch failed: " + launch.readAllStandardError().toStdString();
-      return false;
-    }
-    const QString out = QString::fromLocal8Bit(launch.readAllStandardOutput());
-    const auto address = QRegularExpression("DBUS_SESSION_BUS_ADDRESS='([^']*)'").match(out);
-    const auto pid = QRegularExpression("DBUS_SESSION_BUS_PID=([0-9]+)").match(out);
-    if (!address.hasMatch() || !pid.hasMatch()) {
-      error = "dbus-launch said: " + out.toStdString();
-      return false;
-    }
-    FAddress = address.captured(1);
-    FDaemon = pid.captured(1).toInt();
-    FLauncher.setProcessEnvironment(Environment());
-    FLauncher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FLauncher.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    FLauncher.start("/usr/libexec/at-spi-bus-launcher", {"--launch-immediately"});
-    if (!FLauncher.waitForStarted(5000)) {
-      error = "cannot start /usr/libexec/at-spi-bus-launcher";
-      return false;
-    }
-    return true;
-  }
-
-  void Stop() {
-    if (FLauncher.state() != QProcess::NotRunning) {
-      FLauncher.terminate();
-      if (!FLauncher.waitForFinished(3000)) {
-        FLauncher.kill();
-        FLauncher.waitForFinished(1000);
-      }
-    }
-    if (FDaemon > 0) kill(FDaemon, SIGTERM);
-    FDaemon = -1;
-  }
-
-  // The environment of a program that is to use this session.
-  QProcessEnvironment Environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", FAddress);
-    return env;
-  }
-  QString Address() const { return FAddress; }
-
- private:
-  QString FAddress;
-  pid_t FDaemon = -1;
-  QProcess FLauncher;
-};
 
 class AccessibilityOnTheBus : public ViewerOnScreen {
  protected:
