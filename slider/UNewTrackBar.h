@@ -107,9 +107,10 @@ class TNewTrackBar : public platform::TCustomPanel {
   void SetAccessibleValue(bool v) { FAccessibleValue = v; }
   // A slider that springs back to a rest value when released (a jog) names it here. A value
   // set by an assistive technology is then held: it acts as DragTo that value, and the drag
-  // goes on, as if the thumb were held there, until the rest value is set, which ends it as
-  // EndDrag does. So the value read back is always where the thumb stands. Without a rest
-  // value (the default) each value set is a drag and a release.
+  // goes on, as if the thumb were held there, until the rest value is set, which is dragged
+  // to and released (EndDrag). So the value read back is always where the thumb stands, and
+  // the desktop's Increase and Decrease (one more, one less) move the held thumb a notch.
+  // Without a rest value (the default) each value set is a drag and a release.
   std::optional<Word> AccessibleRest() const { return FAccessibleRest; }
   void SetAccessibleRest(std::optional<Word> rest) { FAccessibleRest = rest; }
 

@@ -35,6 +35,7 @@ void DecodeAheadOfTheView() {
 TForm1::TForm1(platform::TComponent* AOwner) : TForm(AOwner) {}
 
 TForm1::~TForm1() {
+  FAnnouncer.reset();
   // The frame holders are the window's, and go with it.
   DestroyComponents();
   Frames.fill(nullptr);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "platform/Announcer.h"
 #include "platform/BitBtn.h"
@@ -35,8 +36,6 @@ class TForm1 : public platform::TForm {
   slider::TNewTrackBar* NewTrackBar1 = nullptr;
   platform::TBitBtn* BitBtn1 = nullptr;
   platform::TTimer* Timer1 = nullptr;
-  // Speaks the frames to screen readers.
-  platform::TAnnouncer* Announcer1 = nullptr;
 
   void FormCreate(TObject* Sender);
   void Timer1Timer(TObject* Sender);
@@ -46,6 +45,8 @@ class TForm1 : public platform::TForm {
   void FormKeyDown(TObject* Sender, Word& Key, platform::TShiftState Shift);
   void FormKeyUp(TObject* Sender, Word& Key, platform::TShiftState Shift);
   void FormDeactivate(TObject* Sender);
+  // Speaks the frames to screen readers.
+  platform::TAnnouncer* Announcer() const { return FAnnouncer.get(); }
 
  protected:
   void ReadDefinition() override;
@@ -55,12 +56,13 @@ class TForm1 : public platform::TForm {
   // A frame came on show in the view: assistive technologies are told.
   void FrameOnShow(Integer frame);
   TKeyJog KeyJog;
+  std::unique_ptr<platform::TAnnouncer> FAnnouncer;
   TFrameAnnouncer FrameAnnouncer{[this](const std::string& text, bool atOnce) {
-    if (Announcer1 == nullptr) return;
+    if (FAnnouncer == nullptr) return;
     if (atOnce) {
-      Announcer1->AnnounceNow(text);
+      FAnnouncer->AnnounceNow(text);
     } else {
-      Announcer1->Announce(text);
+      FAnnouncer->Announce(text);
     }
   }};
 };

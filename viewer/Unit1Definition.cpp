@@ -96,17 +96,18 @@ void TForm1::ReadDefinition() {
   BitBtn1->SetKind(bkClose);
   BitBtn1->SetTabOrder(1);
 
-  Announcer1 = new TAnnouncer(this);
-  Announcer1->SetName("Announcer1");
-  Announcer1->SetParent(this);
-  // One frame's announcement at most per step of the slowest jog.
-  Announcer1->SetMinimumGap(std::chrono::milliseconds(650));
-
   Timer1 = new TTimer(this);
   Timer1->SetName("Timer1");
   Timer1->SetInterval(500);
   Timer1->SetEnabled(true);
   Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+
+  // What screen readers are told of the frames. It is no part of the stored definition: the
+  // window object holds it itself, so the window's components stay those defined above.
+  FAnnouncer = std::make_unique<TAnnouncer>(nullptr);
+  FAnnouncer->SetParent(this);
+  // One frame's announcement at most per step of the slowest jog.
+  FAnnouncer->SetMinimumGap(std::chrono::milliseconds(650));
 }
 
 }  // namespace viewer
