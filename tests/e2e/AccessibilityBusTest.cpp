@@ -18,18 +18,12 @@
 
 #include "tests/e2e/AccessibilityBus.h"
 #include "tests/e2e/ViewerOnScreen.h"
+#include "tests/e2e/ViewerTexts.h"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-const char* const kWindowDescription =
-    "Visionneuse de zoom, avec un curseur de défilement : maintenir Haut ou Bas pour avancer ou reculer d'une "
-    "image, Maj en plus pour aller plus vite, Page haut ou Page bas pour aller au plus vite";
-const char* const kSliderDescription =
-    "Maintenir Haut ou Bas pour avancer ou reculer ; Maj pour aller plus vite, Page haut ou Page bas pour aller au "
-    "plus vite";
 
 class AccessibilityOnTheBus : public ViewerOnScreen {
  protected:

@@ -24,15 +24,13 @@
 
 #include "tests/e2e/AccessibilityBus.h"
 #include "tests/e2e/Desktop.h"
+#include "tests/e2e/ViewerTexts.h"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-const char* const kWindowDescription =
-    "Visionneuse de zoom, avec un curseur de défilement : maintenir Haut ou Bas pour avancer ou reculer d'une "
-    "image, Maj en plus pour aller plus vite, Page haut ou Page bas pour aller au plus vite";
 
 // One line of speech: when Orca sent it (milliseconds since midnight, the system clock) and
 // what it said.
