@@ -2,8 +2,9 @@
 // desktop, at its default settings, on a private X display, D-Bus session and accessibility
 // bus, with speech going to a null sound card. What Orca says is read from its debug file
 // ("SPEECH OUTPUT" lines, with the time each was sent to speech). One Orca session and one
-// run of the program serve every scene, in order: the opening, Up held, Page Up held to the
-// last frame, "where am I", and Enter, which closes the window.
+// run of the program serve every scene, in order: the opening, flat review of the slider's
+// line, Up held, Page Up held to the last frame, "where am I", and Enter, which closes the
+// window.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -139,7 +140,7 @@ class OrcaSession {
     std::vector<Utterance> lines;
     QFile file(FLog);
     if (!file.open(QIODevice::ReadOnly)) return lines;
-    static const QRegularExpression speech("^(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d{3})\\d* - SPEECH OUTPUT: '(.*)'\\s*\\{");
+    static const QRegularExpression speech("^(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d{3})\\d* - SPEECH OUTPUT: '(.*)'\\s*\\[?\\{");
     while (!file.atEnd()) {
       const QString line = QString::fromUtf8(file.readLine());
       const auto m = speech.match(line);
@@ -291,6 +292,20 @@ TEST_F(OrcaHears, OpeningSaysWhatTheWindowIsForAndWhichKeysJog) {
       << Show(SaidSince(from)).toStdString();
 }
 
+// Flat review (keypad Up: the current line, keypad Home: the line above) reads the slider's line: the slider with its
+// value, the centre of 0 to 6, and the label beside it.
+TEST_F(OrcaHears, FlatReviewReadsTheSlidersValue) {
+  ASSERT_NO_FATAL_FAILURE(ExpectProgramRuns());
+  const size_t from = Mark();
+  Xdotool({"key", "KP_Up"});  // the line of the focus, the close button's
+  ASSERT_TRUE(WaitForLast(from, "Fermer", 5s)) << Show(SaidSince(from)).toStdString();
+  Xdotool({"key", "KP_Home"});
+  ASSERT_TRUE(WaitForLast(from, "-", 5s)) << Show(SaidSince(from)).toStdString();
+  Xdotool({"key", "KP_Home"});
+  ASSERT_TRUE(WaitForLast(from, "slider 50 percent. 0", 5s)) << Show(SaidSince(from)).toStdString();
+  EXPECT_EQ(FSession->LogLinesWith("doesn't implement AtspiValue"), 0);
+}
+
 // At one notch each step is spoken as it comes, every 700 ms; letting go speaks the frame
 // the jog stopped on.
 TEST_F(OrcaHears, UpHeldSpeaksEachStepAndTheFrameAtTheRelease) {
@@ -355,8 +370,6 @@ TEST_F(OrcaHears, WhereAmITellsTheFrameOnShow) {
   for (const Utterance& u : SaidSince(from)) said.push_back(u.Text);
   EXPECT_EQ(said, (std::vector<QString>{"Fermer push button.", "Alt+F", "Image 8 sur 8, dernière image."}))
       << Show(SaidSince(from)).toStdString();
-  // The slider offers its value, which Orca reads whenever it presents the slider.
-  EXPECT_EQ(FSession->LogLinesWith("doesn't implement AtspiValue"), 0);
 }
 
 // Enter presses the close button: the window closes and nothing more is said of it.
