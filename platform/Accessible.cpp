@@ -30,6 +30,8 @@ QAccessible::Role RoleOf(TAccessibleRole role) {
       return QAccessible::Graphic;
     case TAccessibleRole::Slider:
       return QAccessible::Slider;
+    case TAccessibleRole::Notification:
+      return QAccessible::Notification;
     case TAccessibleRole::Client:
       break;
   }

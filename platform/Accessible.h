@@ -9,7 +9,7 @@ namespace platform {
 
 class TControl;
 
-enum class TAccessibleRole { Client, Window, Label, Graphic, Slider };
+enum class TAccessibleRole { Client, Window, Label, Graphic, Slider, Notification };
 enum class TAccessibleOrientation { None, Horizontal, Vertical };
 
 struct TAccessibleFacts {

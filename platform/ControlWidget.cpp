@@ -37,7 +37,8 @@ void ControlWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ControlWidget::hideEvent(QHideEvent* event) {
-  if (FControl) TControl::CancelDrags();
+  // Hidden, this control and those on it lose the pointer; a drag elsewhere goes on.
+  if (FControl) TControl::CancelDragsWithin(this);
   QWidget::hideEvent(event);
 }
 

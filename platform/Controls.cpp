@@ -234,6 +234,20 @@ void TControl::CancelDrags() {
   while (!Dragging().empty()) Dragging().front()->CancelMode();
 }
 
+void TControl::CancelDragsWithin(const QWidget* widget) {
+  // Each cancel leaves the list before its handlers run, which may free other controls: the
+  // list is searched again after each.
+  for (;;) {
+    const auto& list = Dragging();
+    const auto found = std::find_if(list.begin(), list.end(), [widget](TControl* c) {
+      const QWidget* w = c->Widget();
+      return w != nullptr && (w == widget || widget->isAncestorOf(w));
+    });
+    if (found == list.end()) return;
+    (*found)->CancelMode();
+  }
+}
+
 void TControl::CancelMode() {
   if (!FLeftDown) return;
   FLeftDown = false;

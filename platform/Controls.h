@@ -87,6 +87,8 @@ class TControl : public TComponent {
   void CancelMode();
   // Ends every left drag under way in the program.
   static void CancelDrags();
+  // Ends the left drags of the controls on widget or inside it, which is being hidden.
+  static void CancelDragsWithin(const QWidget* widget);
 
  protected:
   // For controls whose widget is not the generic one. The widget must not yet have a parent.

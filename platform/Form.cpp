@@ -1,6 +1,7 @@
 // Top-level windows: a fixed single border with system menu and minimise box only.
 #include "platform/Form.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
@@ -9,6 +10,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
+#include <QTimer>
+#include <chrono>
 #include <vector>
 
 #include "platform/Colors.h"
@@ -51,9 +55,25 @@ TShiftState ShiftOf(Qt::KeyboardModifiers mods) {
 }
 
 // Sees the keys of a window before its focused widget does, and the window's deactivation.
+//
+// A key held down repeats: the X server sends a release and a press for each repeat, which Qt
+// flags as auto-repeats. While an assistive technology listens, though, Qt hands every key to
+// it first over the accessibility bus and delivers it once answered, and then its flags
+// cannot be trusted: a held key often looks released and pressed again, and the last release
+// of a key may come flagged as a repeat. So, while assistive technologies are active, the
+// release of a key whose press the window took is held back for a moment, flagged or not: a
+// press of the same key within it makes both an auto-repeat, and without one it is a release.
 class KeyPreview : public QObject {
  public:
-  explicit KeyPreview(TForm* form) : FForm(form) {}
+  explicit KeyPreview(TForm* form) : FForm(form) {
+    FHeld.setSingleShot(true);
+    FHeld.setInterval(kRepeatWindow);
+    connect(&FHeld, &QTimer::timeout, this, [this] { ReleaseHeld(); });
+  }
+
+  // Longer than the accessibility bus keeps a key from the program: it delivers each key at
+  // most 100 ms after it took it.
+  static constexpr std::chrono::milliseconds kRepeatWindow{120};
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
@@ -64,16 +84,53 @@ class KeyPreview : public QObject {
     QWidget* w = FForm->Widget();
     if (w == nullptr) return false;
     if (leaving) {
-      if (object == w) FForm->HandleDeactivate();
+      if (object == w) {
+        ReleaseHeld();
+        FForm->HandleDeactivate();
+      }
       return false;
     }
     if (object != w->windowHandle()) return false;
     const auto* e = static_cast<QKeyEvent*>(event);
-    return FForm->HandleKey(type == QEvent::KeyPress, e->isAutoRepeat(), KeyOf(e->key()), ShiftOf(e->modifiers()));
+    const Word k = KeyOf(e->key());
+    const TShiftState shift = ShiftOf(e->modifiers());
+    const bool press = type == QEvent::KeyPress;
+    if (FHolding) {
+      if (press && k == FHeldKey) {
+        // The release held back was an auto-repeat's, and so is this press.
+        FHolding = false;
+        FHeld.stop();
+        return FForm->HandleKey(true, true, k, shift);
+      }
+      ReleaseHeld();
+    }
+    if (!press && k != 0 && FTaken.contains(k) && QAccessible::isActive()) {
+      FHolding = true;
+      FHeldKey = k;
+      FHeldShift = shift;
+      FHeld.start();
+      return true;
+    }
+    const bool taken = FForm->HandleKey(press, e->isAutoRepeat(), k, shift);
+    if (press && taken) FTaken.insert(k);
+    if (press && !taken) FTaken.remove(k);
+    return taken;
   }
 
  private:
+  void ReleaseHeld() {
+    if (!FHolding) return;
+    FHolding = false;
+    FHeld.stop();
+    FForm->HandleKey(false, false, FHeldKey, FHeldShift);
+  }
+
   TForm* FForm;
+  QSet<Word> FTaken;  // keys whose latest press the window took
+  QTimer FHeld;       // ends the moment a release is held back
+  bool FHolding = false;
+  Word FHeldKey = 0;
+  TShiftState FHeldShift = 0;
 };
 
 }  // namespace

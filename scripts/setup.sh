@@ -9,6 +9,7 @@ packages=(
   xvfb xdotool x11-utils
   sway grim wtype qt6-wayland libwayland-dev
   dbus-x11 at-spi2-core python3-pyatspi
+  orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng openbox
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian
 )

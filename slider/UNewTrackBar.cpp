@@ -283,8 +283,11 @@ TAccessibleFacts TNewTrackBar::AccessibleFacts() const {
 void TNewTrackBar::SetAccessibleValueTo(int v) {
   if (!FAccessibleValue) return;
   const Word value = static_cast<Word>(std::clamp(v, 0, static_cast<int>(FRange)));
+  // Held values stay dragged; the rest value, like every value of a slider that has none, is
+  // released.
+  const bool release = !FAccessibleRest || value == *FAccessibleRest;
   const QPointer<QWidget> alive(Widget());
-  if (DragTo(value) && alive) EndDrag();
+  if (DragTo(value) && alive && release) EndDrag();
 }
 
 void TNewTrackBar::ThumbClick(TObject*) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Bitmap.h"
@@ -99,10 +100,19 @@ class TNewTrackBar : public platform::TCustomPanel {
 
   // Whether assistive technologies are offered the value (true, the default): they read
   // Position from 0 to Range and may set it, which acts as DragTo that value followed by
-  // EndDrag. A slider whose handlers undo such a drag (a jog that springs back) turns it off:
-  // setting the value would then change nothing, so the value is not offered at all.
+  // EndDrag. A slider whose handlers undo such a drag, and that cannot be held either (see
+  // SetAccessibleRest), turns it off: setting the value would then change nothing, so the
+  // value is not offered at all.
   bool AccessibleValue() const { return FAccessibleValue; }
   void SetAccessibleValue(bool v) { FAccessibleValue = v; }
+  // A slider that springs back to a rest value when released (a jog) names it here. A value
+  // set by an assistive technology is then held: it acts as DragTo that value, and the drag
+  // goes on, as if the thumb were held there, until the rest value is set, which is dragged
+  // to and released (EndDrag). So the value read back is always where the thumb stands, and
+  // the desktop's Increase and Decrease (one more, one less) move the held thumb a notch.
+  // Without a rest value (the default) each value set is a drag and a release.
+  std::optional<Word> AccessibleRest() const { return FAccessibleRest; }
+  void SetAccessibleRest(std::optional<Word> rest) { FAccessibleRest = rest; }
 
   // A slider named "Curseur" unless an accessible name is set, with its orientation and, when
   // offered, the value Position from 0 to Range. The thumb is part of it, not an object of
@@ -136,6 +146,7 @@ class TNewTrackBar : public platform::TCustomPanel {
   bool FDragging = false;
   bool FDraggingByCall = false;
   bool FAccessibleValue = true;
+  std::optional<Word> FAccessibleRest;
   bool FLayoutStamp = true;
   TTrackBarOrientation FOrientation = trVertical;
   Byte FScale = 20;

@@ -35,6 +35,7 @@ void DecodeAheadOfTheView() {
 TForm1::TForm1(platform::TComponent* AOwner) : TForm(AOwner) {}
 
 TForm1::~TForm1() {
+  FAnnouncer.reset();
   // The frame holders are the window's, and go with it.
   DestroyComponents();
   Frames.fill(nullptr);
@@ -69,11 +70,18 @@ void TForm1::Timer1Timer(TObject*) {
   } else {
     ImgVue->Picture().Clear();
   }
-  // Assistive technologies are told which frame is on show.
-  ImgVue->SetAccessibleName("Image " + std::to_string(FrameIndex) + " sur 8");
+  FrameOnShow(FrameIndex);
   // Stopped, the next ticks would show this same frame again and change nothing on screen:
   // the timer need not wake until the slider moves off the centre, and keeps its beat.
   Timer1->SetIdle(FrameStep == 0);
+}
+
+void TForm1::FrameOnShow(Integer frame) {
+  ImgVue->SetAccessibleName("Image " + std::to_string(frame) + " sur 8");
+  // The focus never leaves the close button, so what a screen reader tells of where the user
+  // is ("where am I") is the button: its description names the frame on show.
+  BitBtn1->SetAccessibleDescription(TFrameAnnouncer::Text(frame));
+  FrameAnnouncer.Shown(frame);
 }
 
 void TForm1::NewTrackBar1CurseurMove(TObject*, Word) {
@@ -102,8 +110,10 @@ void TForm1::NewTrackBar1CurseurMove(TObject*, Word) {
 }
 
 void TForm1::NewTrackBar1CurseurUp(TObject*, platform::TMouseButton) {
+  const bool jogged = FrameStep != 0;
   NewTrackBar1->SetPosition(kCentre);
   FrameStep = 0;
+  if (jogged) FrameAnnouncer.JogEnded();
 }
 
 void TForm1::FormKeyDown(TObject*, Word& Key, platform::TShiftState Shift) {

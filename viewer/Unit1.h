@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
+#include "platform/Announcer.h"
 #include "platform/BitBtn.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
@@ -11,6 +13,7 @@
 #include "platform/Shape.h"
 #include "platform/Timer.h"
 #include "slider/UNewTrackBar.h"
+#include "viewer/FrameAnnouncer.h"
 #include "viewer/KeyJog.h"
 
 namespace viewer {
@@ -42,13 +45,26 @@ class TForm1 : public platform::TForm {
   void FormKeyDown(TObject* Sender, Word& Key, platform::TShiftState Shift);
   void FormKeyUp(TObject* Sender, Word& Key, platform::TShiftState Shift);
   void FormDeactivate(TObject* Sender);
+  // Speaks the frames to screen readers.
+  platform::TAnnouncer* Announcer() const { return FAnnouncer.get(); }
 
  protected:
   void ReadDefinition() override;
 
  private:
   void Jog(const TJogStep& step);
+  // A frame came on show in the view: assistive technologies are told.
+  void FrameOnShow(Integer frame);
   TKeyJog KeyJog;
+  std::unique_ptr<platform::TAnnouncer> FAnnouncer;
+  TFrameAnnouncer FrameAnnouncer{[this](const std::string& text, bool atOnce) {
+    if (FAnnouncer == nullptr) return;
+    if (atOnce) {
+      FAnnouncer->AnnounceNow(text);
+    } else {
+      FAnnouncer->Announce(text);
+    }
+  }};
 };
 
 // The main window, stored before it reads its definition.

@@ -12,6 +12,11 @@ namespace {
 
 const TFont kWindowFont{"MS Sans Serif", -11, clWindowText, false};
 const TFont kSignFont{"MS Sans Serif", -16, clWindowText, true};
+constexpr Word kJogCentre = 3;
+// Spoken with the window's name when it opens: what it is for and how the jog is worked.
+const char* const kWindowDescription =
+    "Visionneuse de zoom, avec un curseur de défilement : maintenir Haut ou Bas pour avancer ou reculer "
+    "d'une image, Maj en plus pour aller plus vite, Page haut ou Page bas pour aller au plus vite";
 
 TLabel* MakeLabel(TForm1* form, const char* name, int left, int top, int width, int height,
                   const char* caption) {
@@ -34,6 +39,7 @@ void TForm1::ReadDefinition() {
   SetColor(clBtnFace);
   SetFont(kWindowFont);
   SetIcon(IconPicture(), kIconTransparent);
+  SetAccessibleDescription(kWindowDescription);
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnKeyDown = [this](TObject* s, Word& k, TShiftState sh) { FormKeyDown(s, k, sh); };
   OnKeyUp = [this](TObject* s, Word& k, TShiftState sh) { FormKeyUp(s, k, sh); };
@@ -77,9 +83,8 @@ void TForm1::ReadDefinition() {
   slider.ScaleColor = clBtnShadow;
   slider.Range = 6;
   slider::ReadNewTrackBar(*NewTrackBar1, slider);
-  // The jog springs back whatever value it is given, so its value is not offered to
-  // assistive technologies, which are told the keys instead.
-  NewTrackBar1->SetAccessibleValue(false);
+  // A value set from an assistive technology holds the jog there until the centre is set.
+  NewTrackBar1->SetAccessibleRest(kJogCentre);
   NewTrackBar1->SetAccessibleDescription(
       "Maintenir Haut ou Bas pour avancer ou reculer ; Maj pour aller plus vite, Page haut ou Page bas pour aller "
       "au plus vite");
@@ -96,6 +101,13 @@ void TForm1::ReadDefinition() {
   Timer1->SetInterval(500);
   Timer1->SetEnabled(true);
   Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+
+  // What screen readers are told of the frames. It is no part of the stored definition: the
+  // window object holds it itself, so the window's components stay those defined above.
+  FAnnouncer = std::make_unique<TAnnouncer>(nullptr);
+  FAnnouncer->SetParent(this);
+  // One frame's announcement at most per step of the slowest jog.
+  FAnnouncer->SetMinimumGap(std::chrono::milliseconds(650));
 }
 
 }  // namespace viewer

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QVariant>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Announcer.h"
 #include "platform/BitBtn.h"
 #include "platform/Form.h"
 #include "platform/Label.h"
@@ -42,6 +45,8 @@ std::vector<Event>& Events() {
 void Record(QAccessibleEvent* event) {
   QVariant value;
   if (event->type() == QAccessible::ValueChanged) value = static_cast<QAccessibleValueChangeEvent*>(event)->value();
+  // What a screen reader reads of an object that comes on show.
+  if (event->type() == QAccessible::ObjectShow) value = event->accessibleInterface()->text(QAccessible::Name);
   Events().push_back({event->type(), event->object(), value});
 }
 
@@ -158,6 +163,68 @@ TEST_F(Accessibility, SettingTheValueDragsThereAndReleases) {
   Value()->setCurrentValue(QString("not a number"));
   EXPECT_EQ(log, (std::vector<std::string>{"Down", "Move 5", "Up", "Down", "Move 6", "Up", "Down", "Move 0", "Up"}));
   EXPECT_EQ(ValueEvents(bar->Widget()), (std::vector<int>{5, 6, 0}));
+}
+
+// A slider that springs back to a rest value (a jog): each value set is held, as a thumb
+// held there, until the rest value is set, which is released.
+TEST_F(Accessibility, ASliderWithARestHoldsEachValueSetUntilTheRestIsSet) {
+  std::vector<std::string> log;
+  bar->SetOnCurseurDown([&](platform::TObject*, platform::TMouseButton) { log.push_back("Down"); });
+  bar->SetOnCurseurMove([&](platform::TObject*, platform::Word p) { log.push_back("Move " + std::to_string(p)); });
+  bar->SetOnCurseurUp([&](platform::TObject*, platform::TMouseButton) { log.push_back("Up"); });
+  bar->SetAccessibleRest(3);
+  ASSERT_NE(Value(), nullptr);
+  Value()->setCurrentValue(5);
+  EXPECT_EQ(bar->Position(), 5);
+  EXPECT_TRUE(bar->Dragging()) << "the value set is held";
+  // The desktop's Increase: the value plus the step.
+  Value()->setCurrentValue(Value()->currentValue().toDouble() + Value()->minimumStepSize().toDouble());
+  EXPECT_EQ(Value()->currentValue().toInt(), 6);
+  Value()->setCurrentValue(99.0);  // past the end: held at the end
+  EXPECT_TRUE(bar->Dragging());
+  Value()->setCurrentValue(3);
+  EXPECT_FALSE(bar->Dragging());
+  EXPECT_EQ(Value()->currentValue().toInt(), 3);
+  EXPECT_EQ(log, (std::vector<std::string>{"Down", "Move 5", "Move 6", "Move 6", "Move 3", "Up"}));
+  EXPECT_EQ(ValueEvents(bar->Widget()), (std::vector<int>{5, 6, 3}));
+}
+
+// An announcement is an object of the role notification that comes on show named by it; one
+// made within the announcer's gap after another waits, a newer one replacing it, and one made
+// at once drops what waits.
+TEST_F(Accessibility, AnnouncementsComeOnShowAtTheAnnouncersPace) {
+  using namespace std::chrono_literals;
+  auto* announcer = new platform::TAnnouncer(host.get());
+  announcer->SetParent(host.get());
+  announcer->SetMinimumGap(200ms);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(announcer->Widget());
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::Notification);
+  EXPECT_FALSE(announcer->Widget()->isVisible()) << "on show before it has anything to say";
+  auto shown = [&] {
+    std::vector<QString> names;
+    for (const Event& e : Events())
+      if (e.type == QAccessible::ObjectShow && e.object == announcer->Widget()) names.push_back(e.value.toString());
+    return names;
+  };
+  Events().clear();
+  QElapsedTimer clock;
+  clock.start();
+  announcer->Announce("Image 2 sur 8");
+  announcer->Announce("Image 3 sur 8");
+  announcer->Announce("Image 4 sur 8");
+  EXPECT_EQ(shown(), std::vector<QString>{"Image 2 sur 8"});
+  EXPECT_EQ(announcer->Waiting(), "Image 4 sur 8");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown().size() == 2; }, 2000));
+  EXPECT_GE(clock.elapsed(), 190);
+  EXPECT_EQ(shown(), (std::vector<QString>{"Image 2 sur 8", "Image 4 sur 8"}));
+  EXPECT_TRUE(announcer->Widget()->isVisible());
+
+  announcer->Announce("Image 5 sur 8");
+  announcer->AnnounceNow("Image 6 sur 8");
+  QTest::qWait(300);
+  EXPECT_EQ(shown(), (std::vector<QString>{"Image 2 sur 8", "Image 4 sur 8", "Image 6 sur 8"}));
+  EXPECT_EQ(announcer->Said(), "Image 6 sur 8");
 }
 
 TEST_F(Accessibility, ASliderWhoseValueIsNotOfferedHasNoValueToSet) {

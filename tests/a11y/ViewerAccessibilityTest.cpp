@@ -35,14 +35,69 @@ TEST_F(ViewerAccessibility, SliderAndCloseButtonKeepTheirRolesAndNames) {
   QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(Form1->NewTrackBar1->Widget());
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->role(), QAccessible::Slider);
-  // The jog springs back whatever value is set: none is offered, and the keys are described.
-  EXPECT_EQ(bar->valueInterface(), nullptr);
-  EXPECT_EQ(bar->text(QAccessible::Value), "3");
+  ASSERT_NE(bar->valueInterface(), nullptr);
+  EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 3);
+  EXPECT_EQ(bar->valueInterface()->minimumValue().toInt(), 0);
+  EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 6);
   EXPECT_EQ(Text(*Form1->NewTrackBar1, QAccessible::Description),
             "Maintenir Haut ou Bas pour avancer ou reculer ; Maj pour aller plus vite, Page haut ou Page bas pour "
             "aller au plus vite");
   EXPECT_EQ(Text(*Form1->BitBtn1, QAccessible::Name), "Fermer");
   EXPECT_EQ(Text(*Form1, QAccessible::Name), "Zooming");
+  // Spoken with the window's name when it opens.
+  EXPECT_EQ(Text(*Form1, QAccessible::Description),
+            "Visionneuse de zoom, avec un curseur de défilement : maintenir Haut ou Bas pour avancer ou reculer d'une "
+            "image, Maj en plus pour aller plus vite, Page haut ou Page bas pour aller au plus vite");
+}
+
+// A value set from an assistive technology holds the jog there, stepping as a thumb held
+// there does, until the centre is set; the value always reads where the jog stands.
+TEST_F(ViewerAccessibility, ASetValueHoldsTheJogUntilTheCentreIsSet) {
+  WriteFrames();
+  CreateWindow();
+  Tick();
+  QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(Form1->NewTrackBar1->Widget())->valueInterface();
+  ASSERT_NE(value, nullptr);
+  value->setCurrentValue(4);
+  EXPECT_EQ(viewer::FrameStep, +1);
+  EXPECT_EQ(Form1->Timer1->Interval(), 700u);
+  Tick(2);
+  EXPECT_EQ(viewer::FrameIndex, 3) << "the held jog steps";
+  EXPECT_EQ(value->currentValue().toInt(), 4);
+  value->setCurrentValue(value->currentValue().toDouble() + 1);  // Increase
+  EXPECT_EQ(Form1->Timer1->Interval(), 500u);
+  value->setCurrentValue(2);  // to the other side, still held
+  EXPECT_EQ(viewer::FrameStep, -1);
+  Tick();
+  EXPECT_EQ(viewer::FrameIndex, 2);
+  value->setCurrentValue(3);
+  EXPECT_EQ(viewer::FrameStep, 0);
+  EXPECT_FALSE(Form1->NewTrackBar1->Dragging());
+  Tick(2);
+  EXPECT_EQ(viewer::FrameIndex, 2) << "the centre stops the jog";
+  EXPECT_EQ(value->currentValue().toInt(), 3);
+}
+
+// The frames a jog shows are announced at the announcer's pace, the frame at its end at once;
+// the close button, which keeps the focus, describes the frame on show.
+TEST_F(ViewerAccessibility, AJogAnnouncesItsFramesAndTheFrameItEndsOn) {
+  WriteFrames();
+  CreateWindow();
+  Tick();
+  platform::TAnnouncer* announcer = Form1->Announcer();
+  ASSERT_NE(announcer, nullptr);
+  EXPECT_EQ(announcer->Said(), "") << "the first frame is announced over the window's introduction";
+  EXPECT_EQ(Text(*Form1->BitBtn1, QAccessible::Description), "Image 1 sur 8, première image");
+  ASSERT_TRUE(Form1->NewTrackBar1->DragTo(6));
+  Tick();
+  EXPECT_EQ(announcer->Said(), "Image 2 sur 8");
+  Tick(6);  // faster than the announcer's pace: the newest waits
+  EXPECT_EQ(announcer->Said(), "Image 2 sur 8");
+  EXPECT_EQ(announcer->Waiting(), "Image 8 sur 8, dernière image");
+  Form1->NewTrackBar1->EndDrag();
+  EXPECT_EQ(announcer->Said(), "Image 8 sur 8, dernière image");
+  EXPECT_EQ(announcer->Waiting(), "");
+  EXPECT_EQ(Text(*Form1->BitBtn1, QAccessible::Description), "Image 8 sur 8, dernière image");
 }
 
 }  // namespace

@@ -16,73 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/AccessibilityBus.h"
 #include "tests/e2e/ViewerOnScreen.h"
+#include "tests/e2e/ViewerTexts.h"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-const char* const kSliderDescription =
-    "Maintenir Haut ou Bas pour avancer ou reculer ; Maj pour aller plus vite, Page haut ou Page bas pour aller au "
-    "plus vite";
-
-// A D-Bus session of the test's own with the accessibility bus launched on it.
-class AccessibilityBus {
- public:
-  bool Start(std::string& error) {
-    QProcess launch;
-    // Tied to the test's X display, the session ends with it even when the test is killed.
-    launch.start("dbus-launch", {"--sh-syntax", "--exit-with-x11"});
-    if (!launch.waitForFinished(10000) || launch.exitCode() != 0) {
-      error = "dbus-launch failed: " + launch.readAllStandardError().toStdString();
-      return false;
-    }
-    const QString out = QString::fromLocal8Bit(launch.readAllStandardOutput());
-    const auto address = QRegularExpression("DBUS_SESSION_BUS_ADDRESS='([^']*)'").match(out);
-    const auto pid = QRegularExpression("DBUS_SESSION_BUS_PID=([0-9]+)").match(out);
-    if (!address.hasMatch() || !pid.hasMatch()) {
-      error = "dbus-launch said: " + out.toStdString();
-      return false;
-    }
-    FAddress = address.captured(1);
-    FDaemon = pid.captured(1).toInt();
-    FLauncher.setProcessEnvironment(Environment());
-    FLauncher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FLauncher.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    FLauncher.start("/usr/libexec/at-spi-bus-launcher", {"--launch-immediately"});
-    if (!FLauncher.waitForStarted(5000)) {
-      error = "cannot start /usr/libexec/at-spi-bus-launcher";
-      return false;
-    }
-    return true;
-  }
-
-  void Stop() {
-    if (FLauncher.state() != QProcess::NotRunning) {
-      FLauncher.terminate();
-      if (!FLauncher.waitForFinished(3000)) {
-        FLauncher.kill();
-        FLauncher.waitForFinished(1000);
-      }
-    }
-    if (FDaemon > 0) kill(FDaemon, SIGTERM);
-    FDaemon = -1;
-  }
-
-  // The environment of a program that is to use this session.
-  QProcessEnvironment Environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", FAddress);
-    return env;
-  }
-  QString Address() const { return FAddress; }
-
- private:
-  QString FAddress;
-  pid_t FDaemon = -1;
-  QProcess FLauncher;
-};
 
 class AccessibilityOnTheBus : public ViewerOnScreen {
  protected:
@@ -116,6 +57,20 @@ class AccessibilityOnTheBus : public ViewerOnScreen {
     EXPECT_TRUE(finished && probe.exitCode() == 0)
         << "probe " << args.join(' ').toStdString() << ": " << probe.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(out).object();
+  }
+
+  // Sets the slider's value through the bus; gives the value read back at once.
+  static int SetValue(const QString& path, int value) {
+    const QJsonObject answer = Probe({"set-value", path, QString::number(value)});
+    return static_cast<int>(answer["value"].toObject()["current"].toDouble(-1));
+  }
+  // The slider's value as the bus reads it now.
+  static int SliderValue(const QString& path) {
+    std::vector<QJsonObject> all;
+    Flatten(Probe({"tree"}), all);
+    for (const QJsonObject& node : all)
+      if (node["path"].toString() == path) return static_cast<int>(node["value"]["current"].toDouble());
+    return -1;
   }
 
   static QStringList Strings(const QJsonValue& v) {
@@ -174,7 +129,7 @@ TEST_F(AccessibilityOnTheBus, EachObjectHasTheRoleAndNameAScreenReaderNeeds) {
   // In the window's order; the outline rectangle and the hidden frame holders are not there.
   const std::vector<Expected> expected = {
       {"label", "+", {}},        {"image", "Image 1 sur 8", {}},  {"label", "-", {}}, {"label", "0", {}},
-      {"slider", "Curseur", {}}, {"push button", "Fermer", {"Press"}},
+      {"slider", "Curseur", {"Increase", "Decrease"}}, {"push button", "Fermer", {"Press"}},
   };
   const QJsonArray children = window["children"].toArray();
   ASSERT_EQ(children.size(), static_cast<int>(expected.size()));
@@ -187,24 +142,46 @@ TEST_F(AccessibilityOnTheBus, EachObjectHasTheRoleAndNameAScreenReaderNeeds) {
     EXPECT_TRUE(child["children"].toArray().isEmpty()) << "the thumb and other parts are not objects of their own";
     EXPECT_TRUE(Strings(child["states"]).contains("showing"));
   }
+  EXPECT_EQ(window["description"].toString(), kWindowDescription);
   const QJsonObject slider = children[4].toObject();
   EXPECT_EQ(slider["description"].toString(), kSliderDescription);
-  // Nothing on the bus offers a value: the jog's would spring back whatever was set.
+  // The slider alone has a value: the jog's notch, the centre 3 at rest.
   std::vector<QJsonObject> all;
   Flatten(app, all);
-  for (const QJsonObject& node : all) EXPECT_TRUE(node["value"].isNull()) << node["name"].toString().toStdString();
+  for (const QJsonObject& node : all) {
+    if (node["role"].toString() == "slider") continue;
+    EXPECT_TRUE(node["value"].isNull()) << node["name"].toString().toStdString();
+  }
+  EXPECT_EQ(slider["value"]["current"].toDouble(), 3.0);
+  EXPECT_EQ(slider["value"]["minimum"].toDouble(), 0.0);
+  EXPECT_EQ(slider["value"]["maximum"].toDouble(), 6.0);
 }
 
 // Each action the bus offers is done, and has its effect; an action this test does not know
 // is a failure, so nothing can be offered that does nothing.
 TEST_F(AccessibilityOnTheBus, EveryOfferedActionDoesWhatItSays) {
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
   std::vector<QJsonObject> all;
   Flatten(Probe({"tree"}), all);
   int done = 0;
   for (const QJsonObject& node : all) {
     for (const QString& action : Strings(node["actions"])) {
       SCOPED_TRACE(node["name"].toString().toStdString() + ": " + action.toStdString());
-      if (action == "Press" && node["name"].toString() == "Fermer") {
+      if ((action == "Increase" || action == "Decrease") && node["role"].toString() == "slider") {
+        // Increase holds the jog a notch further forward, Decrease a notch further back; back
+        // on the centre it springs back and stops. The value and the thumb agree throughout.
+        const QString path = node["path"].toString();
+        const int step = action == "Increase" ? +1 : -1;
+        const int before = ShownFrame();
+        EXPECT_TRUE(Probe({"action", path, action})["done"].toBool());
+        EXPECT_EQ(SliderValue(path), 3 + step);
+        EXPECT_TRUE(ThumbReaches(kThumbTop[3 + step])) << "the thumb stands at " << ThumbTop();
+        EXPECT_TRUE(WaitUntil([&] { return ShownFrame() == before + step; }, 2s)) << "the jog did not step";
+        EXPECT_TRUE(Probe({"action", path, action == "Increase" ? "Decrease" : "Increase"})["done"].toBool());
+        EXPECT_EQ(SliderValue(path), 3);
+        ExpectSpringsBackAndStops();
+        ++done;
+      } else if (action == "Press" && node["name"].toString() == "Fermer") {
         EXPECT_TRUE(Probe({"action", node["path"].toString(), action})["done"].toBool());
         EXPECT_TRUE(FProgram.waitForFinished(5000)) << "pressing Fermer did not close the window";
         EXPECT_EQ(FProgram.exitStatus(), QProcess::NormalExit);
@@ -215,7 +192,28 @@ TEST_F(AccessibilityOnTheBus, EveryOfferedActionDoesWhatItSays) {
       }
     }
   }
-  EXPECT_EQ(done, 1);
+  EXPECT_EQ(done, 3);
+}
+
+// Setting the slider's value holds the jog at that notch, and the value reads back where the
+// jog stands, until the centre is set.
+TEST_F(AccessibilityOnTheBus, ASetValueHoldsTheJogThereUntilTheCentre) {
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
+  std::vector<QJsonObject> all;
+  Flatten(Probe({"tree"}), all);
+  QString path;
+  for (const QJsonObject& node : all)
+    if (node["role"].toString() == "slider") path = node["path"].toString();
+  ASSERT_FALSE(path.isEmpty());
+  EXPECT_EQ(SetValue(path, 6), 6);
+  EXPECT_TRUE(ThumbReaches(kThumbTop[6]));
+  EXPECT_TRUE(WaitUntil([&] { return ShownFrame() == 8; }, 4s)) << "the held jog did not run to the last frame";
+  EXPECT_EQ(SliderValue(path), 6) << "the value moved while the jog was held";
+  EXPECT_EQ(SetValue(path, 1), 1);
+  EXPECT_TRUE(ThumbReaches(kThumbTop[1]));
+  EXPECT_TRUE(WaitUntil([&] { return ShownFrame() == 6; }, 3s)) << "the jog did not turn back";
+  EXPECT_EQ(SetValue(path, 3), 3);
+  ExpectSpringsBackAndStops();
 }
 
 // The view is named after the frame on show, and announces the new name at each step.

@@ -250,6 +250,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 }}),
     [](const testing::TestParamInfo<LostGrabRow>& info) { return info.param.name; });
 
+// Another control of the window that comes and goes (as an announcement does) takes no
+// grab: the drag goes on.
+TEST_F(Drag, AnotherControlHiddenDuringTheDragLeavesItAlone) {
+  auto* other = new platform::TImage(&host);
+  other->SetParent(&host);
+  other->SetBounds(0, 0, 10, 10);
+  Press(*slider, {25, 76});
+  DragTo(*slider, {25, 51});
+  other->SetVisible(false);
+  other->SetVisible(true);
+  QCoreApplication::processEvents();
+  DragTo(*slider, {25, 26});
+  EXPECT_TRUE(slider->Dragging());
+  EXPECT_EQ(log, (Log{"Down L", "Move 4", "Move 6"}));
+}
+
 TEST_F(Drag, HorizontalDragFollowsXAndLeavesTopAlone) {
   slider->SetOrientation(slider::trHorizontal);  // 151 × 50: track 22 to 132, thumb 32 wide
   Settle();

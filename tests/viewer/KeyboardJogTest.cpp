@@ -3,10 +3,14 @@
 // release, a lost keyboard springs it back, and the mouse and the keys do not fight.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <ostream>
 #include <string>
@@ -95,6 +99,25 @@ TEST_F(KeyJog, AnAutoRepeatIsNoRelease) {
   EXPECT_EQ(FrameStep, +1);
   Key(false, Qt::Key_Up);
   ExpectAtRest();
+}
+
+// With a screen reader the keys reach the window through the accessibility bus, which loses
+// the repeat flags: a release followed by a press of the same key is a repeat, flagged or
+// not, and a release that no press follows is a release, flagged or not.
+TEST_F(KeyJog, WithAScreenReaderAReleaseThatAPressFollowsIsARepeat) {
+  QPlatformAccessibility* bus = QGuiApplicationPrivate::platformIntegration()->accessibility();
+  ASSERT_NE(bus, nullptr);
+  bus->setActive(true);
+  ASSERT_TRUE(QAccessible::isActive());
+  Key(true, Qt::Key_Up);
+  Key(false, Qt::Key_Up);  // a repeat, unflagged
+  Key(true, Qt::Key_Up);
+  EXPECT_EQ(slider->Position(), 4);
+  EXPECT_TRUE(slider->Dragging());
+  Key(false, Qt::Key_Up, Qt::NoModifier, true);  // the last release, flagged as a repeat
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !slider->Dragging(); }, 1000)) << "the jog never sprang back";
+  ExpectAtRest();
+  bus->setActive(false);
 }
 
 TEST_F(KeyJog, LosingTheKeyboardSpringsTheJogBack) {

@@ -1,0 +1,58 @@
+// The announcer: hidden until it has something to say, and drawn as nothing. Each
+// announcement hides it, renames it and shows it again, which is what screen readers speak.
+#include "platform/Announcer.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace platform {
+
+TAnnouncer::TAnnouncer(TComponent* AOwner) : TControl(AOwner), FGap(std::make_unique<QTimer>()) {
+  // It takes no room and no pointer; it is on show only so that screen readers see it appear.
+  SetBounds(0, 0, 0, 0);
+  SetVisible(false);
+  if (QWidget* w = Widget()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+  FGap->setSingleShot(true);
+  FGap->setTimerType(Qt::PreciseTimer);
+  QObject::connect(FGap.get(), &QTimer::timeout, [this] { SayWaiting(); });
+}
+
+TAnnouncer::~TAnnouncer() = default;
+
+void TAnnouncer::Announce(const std::string& text) {
+  const auto since = TClock::now() - FSaidAt;
+  if (FSaid.empty() || since >= FMinimumGap) {
+    Say(text);
+    return;
+  }
+  FWaiting = text;
+  if (!FGap->isActive()) {
+    FGap->start(std::chrono::ceil<std::chrono::milliseconds>(FMinimumGap - since));
+  }
+}
+
+void TAnnouncer::AnnounceNow(const std::string& text) { Say(text); }
+
+void TAnnouncer::SayWaiting() {
+  // Say clears what waits: it is given a copy.
+  const std::string text = FWaiting;
+  if (!text.empty()) Say(text);
+}
+
+void TAnnouncer::Say(const std::string& text) {
+  FGap->stop();
+  FWaiting.clear();
+  FSaid = text;
+  FSaidAt = TClock::now();
+  SetVisible(false);
+  SetAccessibleName(text);
+  SetVisible(true);
+}
+
+TAccessibleFacts TAnnouncer::AccessibleFacts() const {
+  TAccessibleFacts facts = TControl::AccessibleFacts();
+  facts.Role = TAccessibleRole::Notification;
+  return facts;
+}
+
+}  // namespace platform
