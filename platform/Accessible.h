@@ -3,6 +3,8 @@
 // from them in Accessible.cpp.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <string>
 
 namespace platform {
@@ -33,10 +35,10 @@ struct TAccessibleFacts {
 };
 
 // Registers the interface factory for the controls' widgets with Qt; only the first call acts.
-void InstallAccessibility();
+NEWTRACKBAR_EXPORT void InstallAccessibility();
 
 // Tell assistive technologies that a control's value, or its orientation, has changed.
-void NotifyAccessibleValue(const TControl& control);
-void NotifyAccessibleOrientation(const TControl& control);
+NEWTRACKBAR_EXPORT void NotifyAccessibleValue(const TControl& control);
+NEWTRACKBAR_EXPORT void NotifyAccessibleOrientation(const TControl& control);
 
 }  // namespace platform

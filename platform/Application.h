@@ -2,6 +2,8 @@
 // the standard error box.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -17,7 +19,7 @@ namespace platform {
 
 class TForm;
 
-class TApplication : public TComponent {
+class NEWTRACKBAR_EXPORT TApplication : public TComponent {
  public:
   // Creates the Qt application unless one exists already (as in tests).
   TApplication(int& argc, char** argv);
@@ -71,6 +73,6 @@ class TApplication : public TComponent {
   std::deque<std::string> FPending;
 };
 
-extern TApplication* Application;
+extern NEWTRACKBAR_EXPORT TApplication* Application;
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // A bitmap with a pixel format and a canvas: the display's 32-bit format or 16-bit 5-5-5.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <QImage>
 #include <functional>
 #include <memory>
@@ -15,7 +17,7 @@ enum TPixelFormat { pfDevice, pf15bit, pf32bit };
 
 class TBitmap;
 
-class TBitmapCanvas : public TCanvas {
+class NEWTRACKBAR_EXPORT TBitmapCanvas : public TCanvas {
  public:
   explicit TBitmapCanvas(TBitmap& owner) : FOwner(owner) {}
 
@@ -27,7 +29,7 @@ class TBitmapCanvas : public TCanvas {
   TBitmap& FOwner;
 };
 
-class TBitmap : public TGraphic {
+class NEWTRACKBAR_EXPORT TBitmap : public TGraphic {
  public:
   TBitmap();
   TBitmap(int width, int height, TPixelFormat format = pfDevice);
@@ -74,6 +76,6 @@ struct TBitmapData {
 };
 
 // Reads stored pixels straight into target, which takes the stored size and format.
-void ReadBitmapData(TBitmap& target, const TBitmapData& data);
+NEWTRACKBAR_EXPORT void ReadBitmapData(TBitmap& target, const TBitmapData& data);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // A drawing surface: the canvas of a bitmap, or of a control while it paints.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <string>
 
 #include "platform/Types.h"
@@ -35,7 +37,7 @@ struct TFont {
   friend bool operator==(const TFont&, const TFont&) = default;
 };
 
-class TCanvas : public TObject {
+class NEWTRACKBAR_EXPORT TCanvas : public TObject {
  public:
   TPen& Pen() { return FPen; }
   TBrush& Brush() { return FBrush; }
@@ -82,10 +84,10 @@ class TCanvas : public TObject {
   TPoint FPenPos;
 };
 
-QFont ToQFont(const TFont& font);
+NEWTRACKBAR_EXPORT QFont ToQFont(const TFont& font);
 
 // The canvas of a control: draws only while the control paints.
-class TControlCanvas : public TCanvas {
+class NEWTRACKBAR_EXPORT TControlCanvas : public TCanvas {
  public:
   void BeginPaint(QPainter* painter);
   void EndPaint() { FPainter = nullptr; }

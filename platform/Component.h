@@ -1,6 +1,8 @@
 // Components and ownership: every component has an owner that frees what it owns.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <span>
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@
 
 namespace platform {
 
-class TComponent : public TObject {
+class NEWTRACKBAR_EXPORT TComponent : public TObject {
  public:
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;

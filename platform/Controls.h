@@ -1,6 +1,8 @@
 // Controls: components with a place on a parent, painting and mouse input, one QWidget each.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -22,7 +24,7 @@ using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
-class TControl : public TComponent {
+class NEWTRACKBAR_EXPORT TControl : public TComponent {
  public:
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
@@ -124,7 +126,7 @@ class TControl : public TComponent {
 };
 
 // A control that can hold other controls.
-class TWinControl : public TControl {
+class NEWTRACKBAR_EXPORT TWinControl : public TControl {
  public:
   using TControl::TControl;
   ~TWinControl() override;

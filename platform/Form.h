@@ -2,6 +2,8 @@
 // that it reads when it is created.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include "platform/Bitmap.h"
 #include "platform/Controls.h"
 #include "platform/Keys.h"
@@ -10,7 +12,7 @@
 
 namespace platform {
 
-class TForm : public TWinControl {
+class NEWTRACKBAR_EXPORT TForm : public TWinControl {
  public:
   explicit TForm(TComponent* AOwner);
   ~TForm() override;

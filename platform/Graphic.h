@@ -1,6 +1,8 @@
 // The picture kinds a TPicture can hold.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <memory>
 #include <string>
 
@@ -10,7 +12,7 @@ class QPainter;
 
 namespace platform {
 
-class TGraphic : public TObject {
+class NEWTRACKBAR_EXPORT TGraphic : public TObject {
  public:
   virtual int Width() const = 0;
   virtual int Height() const = 0;

@@ -1,12 +1,14 @@
 // A picture control: shows its picture at natural size from its top-left, cut to the control.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include "platform/Controls.h"
 #include "platform/Picture.h"
 
 namespace platform {
 
-class TImage : public TControl {
+class NEWTRACKBAR_EXPORT TImage : public TControl {
  public:
   explicit TImage(TComponent* AOwner);
 

@@ -1,11 +1,13 @@
 // A panel: bevels, a background colour, a caption, and a virtual Paint on its canvas.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include "platform/Controls.h"
 
 namespace platform {
 
-class TCustomPanel : public TWinControl {
+class NEWTRACKBAR_EXPORT TCustomPanel : public TWinControl {
  public:
   explicit TCustomPanel(TComponent* AOwner);
 

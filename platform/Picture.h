@@ -1,6 +1,8 @@
 // A picture of any registered kind, loaded from a file chosen by its extension.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +13,7 @@ namespace platform {
 
 class TBitmap;
 
-class TPicture : public TObject {
+class NEWTRACKBAR_EXPORT TPicture : public TObject {
  public:
   TPicture();
   ~TPicture() override;

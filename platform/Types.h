@@ -1,6 +1,8 @@
 // Basic types of the component layer: integers, colours, mouse buttons and the rounding rule.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -66,7 +68,7 @@ using TShiftState = unsigned;
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
-class TObject {
+class NEWTRACKBAR_EXPORT TObject {
  public:
   TObject() = default;
   TObject(const TObject&) = delete;
@@ -77,7 +79,7 @@ class TObject {
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // Rounds to the nearest integer, ties to even, computing in extended precision.
-long long Round(long double value);
+NEWTRACKBAR_EXPORT long long Round(long double value);
 
 struct TPoint {
   int X = 0;

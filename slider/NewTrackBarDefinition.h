@@ -1,6 +1,8 @@
 // A slider as a stored window definition records it, and the reader that applies it.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <optional>
 #include <string>
 
@@ -38,6 +40,6 @@ struct TNewTrackBarDefinition {
 // Applies a definition to a slider that was just constructed: every property through its write
 // rule in the recorded order, the glyph's pixels straight into Glyph. Loaded is left to the
 // caller, which runs it once the whole window definition has been read.
-void ReadNewTrackBar(TNewTrackBar& slider, const TNewTrackBarDefinition& d);
+NEWTRACKBAR_EXPORT void ReadNewTrackBar(TNewTrackBar& slider, const TNewTrackBarDefinition& d);
 
 }  // namespace slider

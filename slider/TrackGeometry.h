@@ -2,6 +2,8 @@
 // the track's ends, the tick places, the thumb's place for a value and the value at a pointer.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <optional>
 
 #include "platform/Types.h"
@@ -23,15 +25,15 @@ struct TrackEnds {
 // With scaleRound the end moves on (16-bit) until the length is a whole multiple of scale ÷ 2;
 // a reversed track then closes up at its start unless scale ÷ 2 is 1. A control too short
 // for the 16-bit end (it would wrap) gets an empty track at its centre.
-TrackEnds ComputeTrackEnds(int extent, int thumbAlong, int inset, bool scaleRound, int scale);
+NEWTRACKBAR_EXPORT TrackEnds ComputeTrackEnds(int extent, int thumbAlong, int inset, bool scaleRound, int scale);
 
 // Offset along the track of the thumb's leading edge that puts the thumb's centre on the
 // place of position: range at the track's start, 0 at its end. range must be positive.
-int ThumbOffset(int range, int position, TrackEnds ends, int thumbAlong);
+NEWTRACKBAR_EXPORT int ThumbOffset(int range, int position, TrackEnds ends, int thumbAlong);
 
 // The value under a pointer at coordinate pointer along the track: the inverse of
 // ThumbOffset, the pointer clamped to the track. No value on a track of length 0.
-std::optional<Word> PositionAt(int pointer, TrackEnds ends, int range);
+NEWTRACKBAR_EXPORT std::optional<Word> PositionAt(int pointer, TrackEnds ends, int range);
 
 // Calls tick(along, halfLength) for each tick: one every scale ÷ 2 pixels from the track's
 // start while within its end, long (half length 12) where the distance from the start is a

@@ -2,6 +2,8 @@
 // picture, in either orientation, over the values 0 to Range.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,7 +31,7 @@ using TCurseurMove = std::function<void(TObject* Sender, Word Position)>;
 using TCurseurDown = std::function<void(TObject* Sender, TMouseButton Button)>;
 using TCurseurUp = std::function<void(TObject* Sender, TMouseButton Button)>;
 
-class TNewTrackBar : public platform::TCustomPanel {
+class NEWTRACKBAR_EXPORT TNewTrackBar : public platform::TCustomPanel {
  public:
   // Margin added at both ends of the track, inside the thumb's half and the 5-pixel gap.
   static constexpr int Inset = 1;

@@ -18,6 +18,12 @@ endfunction()
 file(REMOVE_RECURSE ${PREFIX} ${WORK_DIR})
 run(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
 
+if(SHARED)
+  set(library_files ${LIBDIR}/libnewtrackbar.so ${LIBDIR}/libnewtrackbar.so.${SOVERSION}
+    ${LIBDIR}/libnewtrackbar.so.${VERSION})
+else()
+  set(library_files ${LIBDIR}/libnewtrackbar.a)
+endif()
 set(desktop_file ${PREFIX}/${DATADIR}/applications/zooming.desktop)
 set(metainfo_file ${PREFIX}/${DATADIR}/metainfo/org.zooming.zooming.metainfo.xml)
 set(expected
@@ -29,18 +35,25 @@ set(expected
   ${INCLUDEDIR}/newtrackbar/slider/TrackGeometry.h
   ${INCLUDEDIR}/newtrackbar/platform/Panel.h
   ${INCLUDEDIR}/newtrackbar/platform/Form.h
-  ${LIBDIR}/libnewtrackbar.a
-  ${LIBDIR}/libnewtrackbar_widget.a
+  ${INCLUDEDIR}/newtrackbar/newtrackbar_export.h
+  ${library_files}
   ${DESIGNERDIR}/libnewtrackbar_designer.so
-  ${LIBDIR}/libplatform.a
-  ${LIBDIR}/libplatform_types.a
-  ${LIBDIR}/libtrack_geometry.a
+  ${LIBDIR}/pkgconfig/newtrackbar.pc
   ${LIBDIR}/cmake/NewTrackBar/NewTrackBarConfig.cmake
   ${LIBDIR}/cmake/NewTrackBar/NewTrackBarConfigVersion.cmake
   ${LIBDIR}/cmake/NewTrackBar/NewTrackBarTargets.cmake)
 foreach(f IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+
+# Every library file carries the product's name: libnewtrackbar, and the Designer plugin.
+file(GLOB_RECURSE libraries RELATIVE ${PREFIX} ${PREFIX}/*.so* ${PREFIX}/*.a)
+foreach(f IN LISTS libraries)
+  get_filename_component(name ${f} NAME)
+  if(NOT name MATCHES "^libnewtrackbar(_designer)?\\.")
+    message(FATAL_ERROR "a library without the product's name is installed: ${f}")
   endif()
 endforeach()
 
@@ -104,11 +117,14 @@ else()
 endif()
 
 # The installed program runs from a folder of frames until it is stopped.
+# Outside the system's folders, the program finds the library through the loader's path.
+set(ENV{LD_LIBRARY_PATH} ${PREFIX}/${LIBDIR})
 execute_process(COMMAND ${PREFIX}/${BINDIR}/zooming WORKING_DIRECTORY ${FRAMES_DIR} TIMEOUT 2
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc MATCHES "timeout")
   message(FATAL_ERROR "the installed zooming ended at once (${rc}):\n${out}")
 endif()
+unset(ENV{LD_LIBRARY_PATH})
 
 # A program outside the tree finds the slider's package in the prefix, builds and runs.
 run(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}
