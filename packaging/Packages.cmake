@@ -61,7 +61,7 @@ slider above or below its centre.")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${zooming_library_package})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 # A shlibs file, so that dpkg-shlibdeps makes whatever links libnewtrackbar.so.1 depend on this
-# package; with it comes the trigger that runs ldconfig.
+# package.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "jog slider control for Qt programs - shared library
@@ -76,6 +76,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/slider)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ShlibsLocal.cmake.in
   ${PROJECT_BINARY_DIR}/packaging/ShlibsLocal.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/packaging/ShlibsLocal.cmake)
+# The library's package runs ldconfig through a trigger, not through maintainer scripts.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/LdconfigTrigger.cmake.in
+  ${PROJECT_BINARY_DIR}/packaging/LdconfigTrigger.cmake @ONLY)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/packaging/LdconfigTrigger.cmake)
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${zooming_development_package})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

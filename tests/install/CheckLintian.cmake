@@ -1,4 +1,4 @@
-# Runs lintian, Debian's package checker, on the two packages that CheckPackage.cmake made.
+# Runs lintian, Debian's package checker, on the three packages that CheckPackage.cmake made.
 # No error and no warning may remain, except those about the placeholder maintainer address
 # (zooming@localhost), in the control fields and in the changelog's signature.
 
@@ -10,7 +10,7 @@ endif()
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arch
   OUTPUT_STRIP_TRAILING_WHITESPACE)
 
-foreach(package zooming libnewtrackbar-dev)
+foreach(package zooming libnewtrackbar1 libnewtrackbar-dev)
   set(deb ${DEB_DIR}/${package}_${VERSION}_${arch}.deb)
   if(NOT EXISTS ${deb})
     message(FATAL_ERROR "no ${deb}")

@@ -112,6 +112,11 @@ foreach(library libqt6widgets6 libjpeg62-turbo libc6)
   endif()
 endforeach()
 string(REGEX MATCH "\nDescription: [^\n]*" library_summary "${fields}")
+# ldconfig runs from Debian's trigger, not from maintainer scripts.
+run(triggers ${DPKG_DEB} --info ${library_deb} triggers)
+if(NOT triggers MATCHES "^activate-noawait ldconfig\n")
+  message(FATAL_ERROR "the library's package has no ldconfig trigger:\n${triggers}")
+endif()
 run(shlibs ${DPKG_DEB} --info ${library_deb} shlibs)
 if(NOT shlibs MATCHES "^libnewtrackbar ${SOVERSION} ${library_package} \\(>= ${VERSION}\\)")
   message(FATAL_ERROR "the library's package tells dpkg-shlibdeps otherwise:\n${shlibs}")
@@ -152,6 +157,16 @@ require_files("the program's package" "${program_files}" ${runtime_files}
   usr/${DATADIR}/doc/zooming/copyright
   usr/${DATADIR}/doc/zooming/changelog.gz)
 set(library_so usr/${LIBDIR}/libnewtrackbar.so.${SOVERSION})
+# The API reference, when the build made it: HTML in the package's documentation folder, the
+# Qt help file where Qt's own are.
+set(doc_html usr/${DATADIR}/doc/libnewtrackbar-dev/html)
+set(DOC_FILES)
+if(DOCS)
+  list(APPEND DOC_FILES ${doc_html}/index.html ${doc_html}/classslider_1_1TNewTrackBar.html)
+  if(QCH_DIR)
+    list(APPEND DOC_FILES usr/${QCH_DIR}/newtrackbar.qch)
+  endif()
+endif()
 require_files("the library's package" "${library_files}" ${library_component_files}
   ${library_so}
   usr/${LIBDIR}/libnewtrackbar.so.${VERSION}
@@ -201,6 +216,23 @@ foreach(deb ${program_deb} ${library_deb} ${dev_deb})
   run(ignored ${DPKG_DEB} -x ${deb} ${root})
 endforeach()
 
+# The reference documents the control's write rules, and the help file is one that Qt's help
+# engine reads, under the library's own namespace.
+if(DOCS)
+  file(READ ${root}/${doc_html}/classslider_1_1TNewTrackBar.html page)
+  if(NOT page MATCHES "Writes below 5 store 5")
+    message(FATAL_ERROR "the reference does not document TNewTrackBar::SetRange")
+  endif()
+  if(QCH_DIR)
+    set(qch ${root}/usr/${QCH_DIR}/newtrackbar.qch)
+    file(READ ${qch} magic LIMIT 15)
+    file(STRINGS ${qch} namespace REGEX "org\\.zooming\\.newtrackbar\\.")
+    if(NOT magic MATCHES "^SQLite format 3" OR NOT namespace)
+      message(FATAL_ERROR "${qch} is no Qt help file of the org.zooming.newtrackbar namespace")
+    endif()
+  endif()
+endif()
+
 # The library: its SONAME carries the major version, the link names that, and it exports the
 # classes and functions of the installed headers: nothing of the layer's inner classes, of the
 # standard library's templates or of the linker's own.
@@ -243,7 +275,7 @@ endforeach()
 # The documentation: the changelog's latest entry is this version; the copyright file is in
 # Debian's machine-readable format and grants the licence of the LICENSE file.
 file(READ ${SOURCE_DIR}/LICENSE license)
-foreach(package zooming libnewtrackbar-dev)
+foreach(package zooming ${library_package} libnewtrackbar-dev)
   run(changelog ${GZIP} -dc ${root}/usr/${DATADIR}/doc/${package}/changelog.gz)
   if(NOT changelog MATCHES "^zooming \\(([^)]*)\\) ")
     message(FATAL_ERROR "${package}'s changelog does not start with an entry:\n${changelog}")
