@@ -10,6 +10,7 @@ packages=(
   dbus-x11 at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian
+  doxygen qt6-documentation-tools
 )
 
 missing=()
