@@ -132,3 +132,20 @@ run(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}
   "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Wpedantic -Werror" -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
 run(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR})
 run(COMMAND ${WORK_DIR}/consumer)
+
+# The package refuses what it cannot give: another major version, a component it lacks.
+set(requests "2.0" "1.2 COMPONENTS Widget Spinner")
+set(reasons "requested version" "NOT FOUND")
+foreach(request why IN ZIP_LISTS requests reasons)
+  set(probe ${WORK_DIR}-probe)
+  file(REMOVE_RECURSE ${probe})
+  file(WRITE ${probe}/src/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)\n"
+    "project(Probe LANGUAGES CXX)\nfind_package(NewTrackBar ${request} REQUIRED)\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${probe}/src -B ${probe}/build
+    -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE "[ \n]+" " " out "${out}")
+  if(rc EQUAL 0 OR NOT out MATCHES "${why}")
+    message(FATAL_ERROR "find_package(NewTrackBar ${request}) did not fail with '${why}':\n${out}")
+  endif()
+endforeach()
