@@ -63,6 +63,14 @@ file(GLOB top RELATIVE ${PREFIX}/${INCLUDEDIR} ${PREFIX}/${INCLUDEDIR}/*)
 if(NOT top STREQUAL "newtrackbar")
   message(FATAL_ERROR "the include folder holds more than newtrackbar/: ${top}")
 endif()
+# The CMake package gives the public targets only, none of the tree's building blocks.
+file(STRINGS ${PREFIX}/${LIBDIR}/cmake/NewTrackBar/NewTrackBarTargets.cmake declared
+  REGEX "^add_library\\(")
+string(REGEX MATCHALL "NewTrackBar::[A-Za-z_]+" declared "${declared}")
+if(NOT declared STREQUAL "NewTrackBar::NewTrackBar;NewTrackBar::Widget")
+  message(FATAL_ERROR "the CMake package exports ${declared}, not NewTrackBar::NewTrackBar and "
+    "NewTrackBar::Widget")
+endif()
 file(GLOB targets_files ${PREFIX}/${LIBDIR}/cmake/NewTrackBar/NewTrackBarTargets*.cmake)
 foreach(f IN LISTS targets_files)
   file(STRINGS ${f} include_dirs REGEX "INTERFACE_INCLUDE_DIRECTORIES")
