@@ -7,6 +7,8 @@
 // The picture and its clones share the bytes and the decode, so that part holds for all.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -87,7 +89,9 @@ class TJPEGImage : public TGraphic {
 // Decodes the JPEG pictures among these ahead of the view, in this order of interest (before
 // any other decode waiting), each covering maxWidth × maxHeight from its top-left, which is
 // all that any draw of them will ask for: see TJPEGImage::DecodeAhead. Other kinds of
-// picture, and null ones, are passed over.
-void DecodeAhead(const std::vector<TGraphic*>& order, int maxWidth, int maxHeight);
+// picture, and null ones, are passed over. The viewer calls it from outside libnewtrackbar,
+// which exports it for that.
+NEWTRACKBAR_EXPORT void DecodeAhead(const std::vector<TGraphic*>& order, int maxWidth,
+                                    int maxHeight);
 
 }  // namespace platform

@@ -8,6 +8,9 @@
 
 namespace platform {
 
+/// @name Key codes
+/// The codes of the keys that TKeyEvent handlers see.
+///@{
 inline constexpr Word VK_BACK = 0x08;
 inline constexpr Word VK_TAB = 0x09;
 inline constexpr Word VK_RETURN = 0x0D;
@@ -24,8 +27,9 @@ inline constexpr Word VK_LEFT = 0x25;
 inline constexpr Word VK_UP = 0x26;
 inline constexpr Word VK_RIGHT = 0x27;
 inline constexpr Word VK_DOWN = 0x28;
+///@}
 
-// Key is the key's code; a handler that sets it to 0 keeps the key from the focused control.
+/// Key is the key's code; a handler that sets it to 0 keeps the key from the focused control.
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 
 }  // namespace platform

@@ -12,6 +12,7 @@ packages=(
   orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng openbox
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian
+  doxygen qt6-documentation-tools
 )
 
 missing=()

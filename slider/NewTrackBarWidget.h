@@ -3,6 +3,8 @@
 // control's own; only Qt types appear here.
 #pragma once
 
+#include <newtrackbar/newtrackbar_export.h>
+
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
@@ -55,22 +57,34 @@ class TNewTrackBar;
  * its orientation and, when accessibleValueSettable is true, the value position() from 0 to
  * range(), which they may set (see accessibleValueSettable).
  */
-class NewTrackBarWidget : public QWidget {
+class NEWTRACKBAR_EXPORT NewTrackBarWidget : public QWidget {
   Q_OBJECT
   // Range comes before position: a .ui file records properties in this order, and a range
   // written after the position would rescale it.
+  /// @brief The direction of the track; see orientation() and setOrientation().
   Q_PROPERTY(Qt::Orientation orientation READ orientation WRITE setOrientation NOTIFY orientationChanged)
+  /// @brief The largest value; see range() and setRange().
   Q_PROPERTY(int range READ range WRITE setRange NOTIFY rangeChanged)
+  /// @brief The value, 0 to range; see position() and setPosition().
   Q_PROPERTY(int position READ position WRITE setPosition NOTIFY positionChanged)
+  /// @brief The tick pitch; see scale() and setScale().
   Q_PROPERTY(int scale READ scale WRITE setScale NOTIFY scaleChanged)
+  /// @brief Whether the track is stretched to whole tick steps; see scaleRound().
   Q_PROPERTY(bool scaleRound READ scaleRound WRITE setScaleRound NOTIFY scaleRoundChanged)
+  /// @brief The thumb's source picture; see glyph(). Not shown in Designer, which sets thumbPicture.
   Q_PROPERTY(QImage glyph READ glyph WRITE setGlyph NOTIFY glyphChanged DESIGNABLE false)
+  /// @brief The thumb's source picture as a pixmap, which Designer's property editor can set, from a resource for example; see glyph().
   Q_PROPERTY(QPixmap thumbPicture READ thumbPicture WRITE setThumbPicture NOTIFY glyphChanged)
+  /// @brief The background; see backColor() and setBackColor().
   Q_PROPERTY(QColor backColor READ backColor WRITE setBackColor RESET resetBackColor NOTIFY backColorChanged)
+  /// @brief The colour of the track and the ticks; see scaleColor() and setScaleColor().
   Q_PROPERTY(QColor scaleColor READ scaleColor WRITE setScaleColor RESET resetScaleColor NOTIFY scaleColorChanged)
+  /// @brief Whether assistive technologies are offered the value; see setAccessibleValueSettable().
   Q_PROPERTY(bool accessibleValueSettable READ accessibleValueSettable WRITE setAccessibleValueSettable NOTIFY
                  accessibleValueSettableChanged)
+  /// @brief True while the thumb is dragged by the pointer or by keys (read-only); see isSliderDown().
   Q_PROPERTY(bool sliderDown READ isSliderDown NOTIFY sliderDownChanged DESIGNABLE false)
+  /// @brief The version text, "1.21  Quorvex" (read-only).
   Q_PROPERTY(QString version READ version CONSTANT)
 
  public:
@@ -187,13 +201,21 @@ class NewTrackBarWidget : public QWidget {
   void curseurUp(Qt::MouseButton button);
 
  protected:
+  /// @brief Fits the hosted control to the widget's new size.
   void resizeEvent(QResizeEvent* event) override;
+  /// @brief Moves the thumb by the arrows, Page Up/Down, Home and End, as a drag does.
   void keyPressEvent(QKeyEvent* event) override;
+  /// @brief Ends a key drag when the last key held is really released (not on auto-repeat).
   void keyReleaseEvent(QKeyEvent* event) override;
+  /// @brief Moves the thumb one value a notch, as a key tap does.
   void wheelEvent(QWheelEvent* event) override;
+  /// @brief Draws the focus frame.
   void focusInEvent(QFocusEvent* event) override;
+  /// @brief Ends a key drag and takes the focus frame away.
   void focusOutEvent(QFocusEvent* event) override;
+  /// @brief Follows palette, style and enabled changes: the colours and the thumb are rebuilt.
   void changeEvent(QEvent* event) override;
+  /// @brief Paints the thumb of a disabled slider as the style draws a disabled picture.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

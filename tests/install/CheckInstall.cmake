@@ -18,6 +18,12 @@ endfunction()
 file(REMOVE_RECURSE ${PREFIX} ${WORK_DIR})
 run(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
 
+if(SHARED)
+  set(library_files ${LIBDIR}/libnewtrackbar.so ${LIBDIR}/libnewtrackbar.so.${SOVERSION}
+    ${LIBDIR}/libnewtrackbar.so.${VERSION})
+else()
+  set(library_files ${LIBDIR}/libnewtrackbar.a)
+endif()
 set(desktop_file ${PREFIX}/${DATADIR}/applications/zooming.desktop)
 set(metainfo_file ${PREFIX}/${DATADIR}/metainfo/org.zooming.zooming.metainfo.xml)
 set(expected
@@ -29,12 +35,10 @@ set(expected
   ${INCLUDEDIR}/newtrackbar/slider/TrackGeometry.h
   ${INCLUDEDIR}/newtrackbar/platform/Panel.h
   ${INCLUDEDIR}/newtrackbar/platform/Form.h
-  ${LIBDIR}/libnewtrackbar.a
-  ${LIBDIR}/libnewtrackbar_widget.a
+  ${INCLUDEDIR}/newtrackbar/newtrackbar_export.h
+  ${library_files}
   ${DESIGNERDIR}/libnewtrackbar_designer.so
-  ${LIBDIR}/libplatform.a
-  ${LIBDIR}/libplatform_types.a
-  ${LIBDIR}/libtrack_geometry.a
+  ${LIBDIR}/pkgconfig/newtrackbar.pc
   ${LIBDIR}/cmake/NewTrackBar/NewTrackBarConfig.cmake
   ${LIBDIR}/cmake/NewTrackBar/NewTrackBarConfigVersion.cmake
   ${LIBDIR}/cmake/NewTrackBar/NewTrackBarTargets.cmake)
@@ -44,11 +48,28 @@ foreach(f IN LISTS expected)
   endif()
 endforeach()
 
+# Every library file carries the product's name: libnewtrackbar, and the Designer plugin.
+file(GLOB_RECURSE libraries RELATIVE ${PREFIX} ${PREFIX}/*.so* ${PREFIX}/*.a)
+foreach(f IN LISTS libraries)
+  get_filename_component(name ${f} NAME)
+  if(NOT name MATCHES "^libnewtrackbar(_designer)?\\.")
+    message(FATAL_ERROR "a library without the product's name is installed: ${f}")
+  endif()
+endforeach()
+
 # The slider's headers claim one folder, newtrackbar/, and a consumer's include path gets the
 # include folder itself, nothing under it.
 file(GLOB top RELATIVE ${PREFIX}/${INCLUDEDIR} ${PREFIX}/${INCLUDEDIR}/*)
 if(NOT top STREQUAL "newtrackbar")
   message(FATAL_ERROR "the include folder holds more than newtrackbar/: ${top}")
+endif()
+# The CMake package gives the public targets only, none of the tree's building blocks.
+file(STRINGS ${PREFIX}/${LIBDIR}/cmake/NewTrackBar/NewTrackBarTargets.cmake declared
+  REGEX "^add_library\\(")
+string(REGEX MATCHALL "NewTrackBar::[A-Za-z_]+" declared "${declared}")
+if(NOT declared STREQUAL "NewTrackBar::NewTrackBar;NewTrackBar::Widget")
+  message(FATAL_ERROR "the CMake package exports ${declared}, not NewTrackBar::NewTrackBar and "
+    "NewTrackBar::Widget")
 endif()
 file(GLOB targets_files ${PREFIX}/${LIBDIR}/cmake/NewTrackBar/NewTrackBarTargets*.cmake)
 foreach(f IN LISTS targets_files)
@@ -122,11 +143,14 @@ else()
 endif()
 
 # The installed program runs from a folder of frames until it is stopped.
+# Outside the system's folders, the program finds the library through the loader's path.
+set(ENV{LD_LIBRARY_PATH} ${PREFIX}/${LIBDIR})
 execute_process(COMMAND ${PREFIX}/${BINDIR}/zooming WORKING_DIRECTORY ${FRAMES_DIR} TIMEOUT 2
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc MATCHES "timeout")
   message(FATAL_ERROR "the installed zooming ended at once (${rc}):\n${out}")
 endif()
+unset(ENV{LD_LIBRARY_PATH})
 
 # A program outside the tree finds the slider's package in the prefix, builds and runs.
 run(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}
@@ -134,3 +158,20 @@ run(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}
   "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Wpedantic -Werror" -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
 run(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR})
 run(COMMAND ${WORK_DIR}/consumer)
+
+# The package refuses what it cannot give: another major version, a component it lacks.
+set(requests "2.0" "1.2 COMPONENTS Widget Spinner")
+set(reasons "requested version" "NOT FOUND")
+foreach(request why IN ZIP_LISTS requests reasons)
+  set(probe ${WORK_DIR}-probe)
+  file(REMOVE_RECURSE ${probe})
+  file(WRITE ${probe}/src/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)\n"
+    "project(Probe LANGUAGES CXX)\nfind_package(NewTrackBar ${request} REQUIRED)\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${probe}/src -B ${probe}/build
+    -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE "[ \n]+" " " out "${out}")
+  if(rc EQUAL 0 OR NOT out MATCHES "${why}")
+    message(FATAL_ERROR "find_package(NewTrackBar ${request}) did not fail with '${why}':\n${out}")
+  endif()
+endforeach()

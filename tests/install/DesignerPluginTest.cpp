@@ -1,5 +1,7 @@
 // The installed Designer plugin: what Designer's widget box shows for the slider, and the
-// widget that QUiLoader builds from a .ui file, against one made in code.
+// widget that QUiLoader builds from a .ui file, against one made in code. The test program
+// links libnewtrackbar, as a developer's program does, so the widgets the plugin makes are of
+// the program's own class.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -105,19 +107,28 @@ constexpr char kForm[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </ui>
 )";
 
-TEST(DesignerPlugin, LoaderBuildsTheSliderOfAUiFile) {
-  QUiLoader loader;
+// A loader that finds the slider's plugin in the scratch install, and nowhere else.
+void UseInstalledPlugin(QUiLoader& loader) {
   loader.clearPluginPaths();
   loader.addPluginPath(PluginDir());
+}
+
+std::unique_ptr<QWidget> LoadForm(QUiLoader& loader) {
+  QByteArray bytes(kForm);
+  QBuffer file(&bytes);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  return std::unique_ptr<QWidget>(loader.load(&file));
+}
+
+TEST(DesignerPlugin, LoaderBuildsTheSliderOfAUiFile) {
+  QUiLoader loader;
+  UseInstalledPlugin(loader);
   const QStringList available = loader.availableWidgets();
   std::printf("availableWidgets() holds slider::NewTrackBarWidget: %s\n",
               available.contains("slider::NewTrackBarWidget") ? "yes" : "no");
   ASSERT_TRUE(available.contains("slider::NewTrackBarWidget"));
 
-  QByteArray bytes(kForm);
-  QBuffer file(&bytes);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  std::unique_ptr<QWidget> form(loader.load(&file));
+  std::unique_ptr<QWidget> form = LoadForm(loader);
   ASSERT_NE(form, nullptr) << loader.errorString().toStdString();
   QWidget* jog = form->findChild<QWidget*>("jog");
   ASSERT_NE(jog, nullptr);
@@ -147,6 +158,26 @@ TEST(DesignerPlugin, LoaderBuildsTheSliderOfAUiFile) {
   EXPECT_EQ(loaded, RenderWidget(*code));
   // Not a blank picture on both sides: background, scale, thumb and bevel.
   EXPECT_GE(Colours(loaded), 3);
+}
+
+// The plugin and the program share libnewtrackbar's one widget class: the program's casts and
+// typed searches find the sliders that the loader built, and drive them through their own API.
+TEST(DesignerPlugin, LoadedSlidersAreTheProgramsOwnClass) {
+  if (!NEWTRACKBAR_SHARED) GTEST_SKIP() << "a static libnewtrackbar gives the plugin a copy of its own";
+  QUiLoader loader;
+  UseInstalledPlugin(loader);
+  std::unique_ptr<QWidget> form = LoadForm(loader);
+  ASSERT_NE(form, nullptr) << loader.errorString().toStdString();
+  QWidget* jog = form->findChild<QWidget*>("jog");
+  ASSERT_NE(jog, nullptr);
+  EXPECT_EQ(jog->metaObject(), &slider::NewTrackBarWidget::staticMetaObject);
+  auto* cast = qobject_cast<slider::NewTrackBarWidget*>(jog);
+  ASSERT_NE(cast, nullptr);
+  EXPECT_EQ(form->findChild<slider::NewTrackBarWidget*>("jog"), cast);
+  EXPECT_EQ(form->findChildren<slider::NewTrackBarWidget*>().size(), 1);
+  EXPECT_EQ(cast->position(), 3);
+  cast->setPosition(5);
+  EXPECT_EQ(jog->property("position"), 5);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Puts a slider on a window, sets its range and value, and checks what it reads back; then
-// does the same with the slider's Qt widget. Exits 0 when all is as the control's rules say.
+// does the same with the slider's Qt widget, and with one that a Designer form holds.
+// Exits 0 when all is as the control's rules say.
 #include <QApplication>
 #include <cstdio>
 #include <newtrackbar/NewTrackBarWidget.h>
@@ -7,6 +8,7 @@
 #include <newtrackbar/slider/UNewTrackBar.h>
 
 #include "platform/Types.h"
+#include "ui_JogForm.h"
 
 static_assert(CONSUMER_OWN_PLATFORM_TYPES == 1);
 
@@ -36,5 +38,13 @@ int main(int argc, char** argv) {
   jog.setPosition(200);
   const bool widgetOk = jog.position() == 6 && jog.sizeHint() == QSize(50, 185);
   std::printf("%s widget: %s\n", consumer::PlatformName(), widgetOk ? "ok" : "wrong");
-  return ok && widgetOk ? 0 : 1;
+
+  // The form's slider has the properties the .ui file gives.
+  QWidget form;
+  Ui::JogForm ui;
+  ui.setupUi(&form);
+  const bool formOk = ui.jog->range() == 6 && ui.jog->position() == 3 && ui.jog->scale() == 10 &&
+                      ui.jog->parentWidget() == &form;
+  std::printf("form: %s\n", formOk ? "ok" : "wrong");
+  return ok && widgetOk && formOk ? 0 : 1;
 }
