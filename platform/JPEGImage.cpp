@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMetaObject>
 #include <QPainter>
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +22,7 @@
 
 #include "platform/DecodeScheduler.h"
 #include "platform/Exceptions.h"
+#include "platform/Guard.h"
 
 namespace platform {
 
@@ -31,12 +34,12 @@ struct TDecodeOutcome {
   std::shared_ptr<const std::vector<unsigned char>> bytes;
   DecodedPixels pixels;
   std::optional<int> error;     // libjpeg's fatal error, kept for good
-  std::exception_ptr failure;   // anything else, reported once
+  std::exception_ptr failure;   // anything else but running out of memory, reported once
 };
 
 // Shared by a picture and its clones. Only the thread that draws touches it; a decode on a
-// worker reaches nothing here but its outcome.
-struct TJPEGImage::TData {
+// worker reaches nothing here but its outcome, and the drawing thread's event queue.
+struct TJPEGImage::TData : std::enable_shared_from_this<TJPEGImage::TData> {
   // The file's bytes; null once nothing can need them (see DecodeAhead).
   std::shared_ptr<const std::vector<unsigned char>> bytes;
   std::size_t size = 0;
@@ -48,7 +51,11 @@ struct TJPEGImage::TData {
   int decodedHeight = 0;
   std::optional<int> error;
   std::exception_ptr failure;
+  // The decode ran out of memory even alone: kept for good, as an error of the file is.
+  bool outOfMemory = false;
   int decodeCount = 0;
+  // Called on the drawing thread when the decode on its way ends (see WhenDecoded).
+  std::function<void()> onDecoded;
   // No draw of the picture or its clones asks for more than this part.
   int limitWidth = std::numeric_limits<int>::max();
   int limitHeight = std::numeric_limits<int>::max();
@@ -143,6 +150,14 @@ bool Final(const TJPEGImage::TData& data, int width, int height) {
          (width >= data.limitWidth && height >= data.limitHeight);
 }
 
+// On the drawing thread, once a decode of the data has ended.
+void Decoded(const std::weak_ptr<TJPEGImage::TData>& weak) {
+  const auto data = weak.lock();
+  if (!data || !data->onDecoded) return;
+  const std::function<void()> onDecoded = std::exchange(data->onDecoded, nullptr);
+  Guarded(onDecoded);
+}
+
 // Queues a decode of width × height from the top-left.
 void Submit(TJPEGImage::TData& data, int width, int height) {
   auto outcome = std::make_shared<TDecodeOutcome>();
@@ -159,11 +174,18 @@ void Submit(TJPEGImage::TData& data, int width, int height) {
           return;
         } catch (const EJPEG& e) {
           outcome->error = e.Code();
+        } catch (const std::bad_alloc&) {
+          throw;  // the scheduler runs it again alone, or tells it ran out of memory
         } catch (...) {
           outcome->failure = std::current_exception();
           return;
         }
         if (final) outcome->bytes.reset();
+      },
+      // Posted to the drawing thread, whose event loop the application runs.
+      [weak = std::weak_ptr<TJPEGImage::TData>(data.shared_from_this())] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+          QMetaObject::invokeMethod(app, [weak] { Decoded(weak); }, Qt::QueuedConnection);
       });
   if (final) data.bytes.reset();  // the decode holds the only reference and frees it
   data.scheduler = &scheduler;
@@ -182,9 +204,14 @@ TCollected Collect(TJPEGImage::TData& data) {
   if (!data.ticket || !data.scheduler->Finished(*data.ticket)) return TCollected::Nothing;
   const bool completed = data.scheduler->Completed(*data.ticket);
   std::shared_ptr<TDecodeOutcome> outcome = std::move(data.outcome);
-  data.ticket.reset();
+  const std::shared_ptr<TDecodeScheduler::TTicket> ticket = std::move(data.ticket);
   if (outcome->bytes) data.bytes = std::move(outcome->bytes);
   if (!completed) return TCollected::Withdrawn;
+  if (data.scheduler->OutOfMemory(*ticket)) {
+    data.outOfMemory = true;
+    data.bytes.reset();
+    return TCollected::Decode;
+  }
   if (outcome->failure) {
     data.failure = outcome->failure;
     return TCollected::Decode;
@@ -258,7 +285,7 @@ void TJPEGImage::DecodeAhead(int maxWidth, int maxHeight) {
   data.limitWidth = std::min(data.limitWidth, maxWidth);
   data.limitHeight = std::min(data.limitHeight, maxHeight);
   Collect(data);
-  if (data.error || data.failure) return;
+  if (data.error || data.failure || data.outOfMemory) return;
   if (Covers(data, data.limitWidth, data.limitHeight)) {
     data.bytes.reset();  // the kept decode is all that can be asked for now
     return;
@@ -282,6 +309,7 @@ const QImage* TJPEGImage::DecodedImage(int maxWidth, int maxHeight) {
     const TCollected collected = Collect(data);
     if (data.failure) std::rethrow_exception(std::exchange(data.failure, nullptr));
     if (data.error) throw EJPEG(*data.error);
+    if (data.outOfMemory) throw EOutOfMemory();
     if (width <= 0 || height <= 0) return nullptr;
     if (Covers(data, width, height)) break;
     // Only while the program ends: the decoding has stopped for good.
@@ -296,6 +324,26 @@ const QImage* TJPEGImage::DecodedImage(int maxWidth, int maxHeight) {
   return data.image.isNull() ? nullptr : &data.image;
 }
 
+bool TJPEGImage::Ready(int maxWidth, int maxHeight) {
+  if (!FData) return true;
+  TData& data = *FData;
+  Collect(data);
+  if (data.failure || data.error || data.outOfMemory) return true;
+  const int width = std::min(maxWidth, data.limitWidth);
+  const int height = std::min(maxHeight, data.limitHeight);
+  if (width <= 0 || height <= 0 || Covers(data, width, height)) return true;
+  if (!data.ticket) {
+    if (!data.bytes) return true;  // the draw shows nothing
+    Submit(data, std::max(width, data.decodedWidth), std::max(height, data.decodedHeight));
+  }
+  // With no worker to run it, the draw decodes it.
+  return data.scheduler->Workers() == 0;
+}
+
+void TJPEGImage::WhenDecoded(std::function<void()> onDecoded) {
+  if (FData) FData->onDecoded = std::move(onDecoded);
+}
+
 void TJPEGImage::Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeight) {
   const QImage* image = DecodedImage(maxWidth, maxHeight);
   if (image == nullptr) return;
@@ -304,14 +352,20 @@ void TJPEGImage::Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeig
 }
 
 void DecodeAhead(const std::vector<TGraphic*>& order, int maxWidth, int maxHeight) {
-  std::vector<const TDecodeScheduler::TTicket*> tickets;
-  for (TGraphic* graphic : order) {
-    auto* jpeg = dynamic_cast<TJPEGImage*>(graphic);
-    if (jpeg == nullptr) continue;
-    jpeg->DecodeAhead(maxWidth, maxHeight);
-    if (const auto* ticket = jpeg->PendingDecode()) tickets.push_back(ticket);
+  // Decoding ahead only saves the draws time: what it cannot do for want of memory now, the
+  // draw does, and reports if it fails then.
+  try {
+    std::vector<const TDecodeScheduler::TTicket*> tickets;
+    tickets.reserve(order.size());
+    for (TGraphic* graphic : order) {
+      auto* jpeg = dynamic_cast<TJPEGImage*>(graphic);
+      if (jpeg == nullptr) continue;
+      jpeg->DecodeAhead(maxWidth, maxHeight);
+      if (const auto* ticket = jpeg->PendingDecode()) tickets.push_back(ticket);
+    }
+    TDecodeScheduler::Default().Prioritize(tickets);
+  } catch (const std::bad_alloc&) {
   }
-  TDecodeScheduler::Default().Prioritize(tickets);
 }
 
 }  // namespace platform

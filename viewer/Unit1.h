@@ -42,13 +42,19 @@ class TForm1 : public platform::TForm {
   void FormKeyDown(TObject* Sender, Word& Key, platform::TShiftState Shift);
   void FormKeyUp(TObject* Sender, Word& Key, platform::TShiftState Shift);
   void FormDeactivate(TObject* Sender);
+  // Whether the view still shows an earlier picture while the frame FrameIndex names is being
+  // decoded; that frame shows as soon as its decode ends.
+  bool ShowPending() const { return FShowPending; }
 
  protected:
   void ReadDefinition() override;
 
  private:
   void Jog(const TJogStep& step);
+  // Shows the frame FrameIndex names, unless it is still being decoded.
+  void ShowFrame();
   TKeyJog KeyJog;
+  bool FShowPending = false;
 };
 
 // The main window, stored before it reads its definition.
