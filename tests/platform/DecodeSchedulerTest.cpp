@@ -15,7 +15,6 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
-#include <system_error>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -25,6 +24,7 @@
 
 #include "platform/DecodeScheduler.h"
 #include "platform/MachineLimits.h"
+#include "tests/support/FailingThreads.h"
 #include "tests/support/Gate.h"
 
 namespace platform {
@@ -317,17 +317,6 @@ TEST(DecodeScheduler, WorkersRunBelowThePriorityOfTheThreadThatMadeThem) {
 
 // ---- The program's own failures ------------------------------------------------------------
 
-// Starts threads until `limit` have started; then fails as pthread_create does without
-// resources.
-struct FailingFactory {
-  explicit FailingFactory(int limit) : left(std::make_shared<std::atomic<int>>(limit)) {}
-  std::thread operator()(std::function<void()> body) const {
-    if (--*left < 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    return std::thread(std::move(body));
-  }
-  std::shared_ptr<std::atomic<int>> left;
-};
-
 struct ThreadsCase {
   const char* name;
   int threadsThatStart;
@@ -345,7 +334,7 @@ class SchedulerThreads : public testing::TestWithParam<ThreadsCase> {};
 
 TEST_P(SchedulerThreads, AWorkerThatCannotStartMeansFewerAndNoneMeansTheWaiterDecodes) {
   const ThreadsCase& c = GetParam();
-  TDecodeScheduler scheduler(4, 1000, FailingFactory(c.threadsThatStart));
+  TDecodeScheduler scheduler(4, 1000, testsupport::ThreadsFailingAfter(c.threadsThatStart));
   std::mutex lock;
   std::vector<std::thread::id> ranOn;
   std::vector<TTicketPtr> tickets;

@@ -10,11 +10,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <functional>
-#include <system_error>
 #include <thread>
 
 #include "platform/DecodeScheduler.h"
+#include "tests/support/FailingThreads.h"
 #include "tests/support/Gate.h"
 #include "platform/JPEGImage.h"
 #include "tests/support/Grab.h"
@@ -191,16 +190,6 @@ TEST_F(DecodeAhead, ATickNeverWaitsAndTheViewCatchesUpWithTheLatestFrameWhenItsD
 
 // ---- Worker threads that cannot be started ----------------------------------------------------
 
-// Starts threads until `limit` have started, then fails as pthread_create does without
-// resources.
-platform::TDecodeScheduler::TThreadFactory FailingAfter(int limit) {
-  auto left = std::make_shared<std::atomic<int>>(limit);
-  return [left](std::function<void()> body) {
-    if (--*left < 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    return std::thread(std::move(body));
-  };
-}
-
 struct ThreadsCase {
   const char* name;
   int threadsThatStart;
@@ -211,7 +200,7 @@ const ThreadsCase kThreads[] = {{"NoWorkerAtAll", 0}, {"OneWorkerOfFour", 1}};
 
 class DecodeAheadThreads : public ViewerTest, public testing::WithParamInterface<ThreadsCase> {
  protected:
-  DecodeAheadThreads() : scheduler(4, 0, FailingAfter(GetParam().threadsThatStart)) {}
+  DecodeAheadThreads() : scheduler(4, 0, testsupport::ThreadsFailingAfter(GetParam().threadsThatStart)) {}
   void SetUp() override {
     ViewerTest::SetUp();
     previous = TDecodeScheduler::Install(&scheduler);
