@@ -5,15 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/eventfd.h>
+
 #include <QCoreApplication>
 #include <QImage>
-#include <QMetaObject>
 #include <QPainter>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
@@ -158,12 +162,62 @@ void Decoded(const std::weak_ptr<TJPEGImage::TData>& weak) {
   Guarded(onDecoded);
 }
 
+// The decodes that ended, handed to the drawing thread: a worker adds to the list under its
+// lock and wakes the thread's event loop through an eventfd it watches. Only the list's lock
+// carries anything across threads, none of Qt's, which a thread checker cannot see into.
+class TEndedDecodes {
+ public:
+  // Never freed, so that a worker still ending while the program exits finds it.
+  static TEndedDecodes& Instance() {
+    static auto* const instance = new TEndedDecodes;
+    return *instance;
+  }
+  // On the drawing thread: its event loop watches for ended decodes from now on.
+  void Watch() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || FFd < 0 || (FNotifier && FNotifier->parent() == app)) return;
+    FNotifier = new QSocketNotifier(FFd, QSocketNotifier::Read, app);
+    QObject::connect(FNotifier, &QSocketNotifier::activated, FNotifier, [this] { Drain(); });
+  }
+  // On any thread; must not throw.
+  void Add(std::weak_ptr<TJPEGImage::TData> data) noexcept {
+    try {
+      std::lock_guard lock(FLock);
+      FEnded.push_back(std::move(data));
+    } catch (const std::bad_alloc&) {
+      return;  // the frame then shows at the next tick that finds it decoded
+    }
+    const std::uint64_t one = 1;
+    while (::write(FFd, &one, sizeof(one)) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  void Drain() {
+    std::uint64_t count = 0;
+    while (::read(FFd, &count, sizeof(count)) < 0 && errno == EINTR) {
+    }
+    std::vector<std::weak_ptr<TJPEGImage::TData>> ended;
+    {
+      std::lock_guard lock(FLock);
+      ended.swap(FEnded);
+    }
+    for (const auto& data : ended) Decoded(data);
+  }
+
+  const int FFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  std::mutex FLock;
+  std::vector<std::weak_ptr<TJPEGImage::TData>> FEnded;
+  QPointer<QSocketNotifier> FNotifier;
+};
+
 // Queues a decode of width × height from the top-left.
 void Submit(TJPEGImage::TData& data, int width, int height) {
   auto outcome = std::make_shared<TDecodeOutcome>();
   outcome->bytes = data.bytes;
   const bool final = Final(data, width, height);
   TDecodeScheduler& scheduler = TDecodeScheduler::Default();
+  TEndedDecodes::Instance().Watch();
   // Nothing of the picture changes until the scheduler has taken the decode, which can fail.
   auto ticket = scheduler.Submit(
       JpegWorkingMemory(data.header),
@@ -182,10 +236,8 @@ void Submit(TJPEGImage::TData& data, int width, int height) {
         }
         if (final) outcome->bytes.reset();
       },
-      // Posted to the drawing thread, whose event loop the application runs.
       [weak = std::weak_ptr<TJPEGImage::TData>(data.shared_from_this())] {
-        if (QCoreApplication* app = QCoreApplication::instance())
-          QMetaObject::invokeMethod(app, [weak] { Decoded(weak); }, Qt::QueuedConnection);
+        TEndedDecodes::Instance().Add(weak);
       });
   if (final) data.bytes.reset();  // the decode holds the only reference and frees it
   data.scheduler = &scheduler;
