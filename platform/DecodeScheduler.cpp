@@ -102,8 +102,10 @@ TDecodeScheduler& TDecodeScheduler::Default() {
     std::lock_guard lock(gInstalledLock);
     if (gInstalled != nullptr) return *gInstalled;
   }
-  static TDecodeScheduler own;
-  return own;
+  // Never destroyed: a program that ends does not wait for its workers, which run below its
+  // priority, to reach their next check of the cancel flag.
+  static auto* const own = new TDecodeScheduler;
+  return *own;
 }
 
 TDecodeScheduler* TDecodeScheduler::Install(TDecodeScheduler* scheduler) {
@@ -179,7 +181,10 @@ void TDecodeScheduler::Wait(TTicket& ticket) {
   });
 }
 
-void TDecodeScheduler::Withdraw(TTicket& ticket) {
+void TDecodeScheduler::Withdraw(TTicket& ticket) { Drop(ticket, true); }
+void TDecodeScheduler::Abandon(TTicket& ticket) { Drop(ticket, false); }
+
+void TDecodeScheduler::Drop(TTicket& ticket, bool waitForRunning) {
   TWork dropped;
   {
     std::unique_lock lock(FLock);
@@ -192,7 +197,7 @@ void TDecodeScheduler::Withdraw(TTicket& ticket) {
       dropped = std::move(ticket.work);  // what it holds goes outside the lock
     } else if (ticket.state == TTicket::TState::Running || ticket.state == TTicket::TState::Ending) {
       ticket.cancelled = true;
-      FEnded.wait(lock, [&] { return ticket.state == TTicket::TState::Ended; });
+      if (waitForRunning) FEnded.wait(lock, [&] { return ticket.state == TTicket::TState::Ended; });
       return;
     }
   }

@@ -49,8 +49,8 @@ class TDecodeScheduler {
   TDecodeScheduler(const TDecodeScheduler&) = delete;
   TDecodeScheduler& operator=(const TDecodeScheduler&) = delete;
 
-  // The scheduler that pictures submit their decodes to: the process's own, one worker per
-  // core and kDefaultMemoryBudget, unless another is installed.
+  // The scheduler that pictures submit their decodes to: the process's own (what the machine
+  // allows; never destroyed), unless another is installed.
   static TDecodeScheduler& Default();
   // Makes scheduler the default (nullptr: the process's own again) and returns the one that
   // was. Pictures keep the scheduler they submitted to for that decode.
@@ -79,6 +79,9 @@ class TDecodeScheduler {
   // A decode not started never runs; a running one is cancelled and waited for. On return the
   // work no longer runs and never will.
   void Withdraw(TTicket& ticket);
+  // The same without waiting: a running decode is cancelled and ends on its own, soon, for
+  // work that holds what it uses. For a thread that must not wait on a worker below it.
+  void Abandon(TTicket& ticket);
   // Whether the decode has ended; what its work wrote is then visible to the caller.
   bool Finished(const TTicket& ticket) const;
   // Whether the decode ran to its end, neither withdrawn before it started nor cancelled.
@@ -100,6 +103,7 @@ class TDecodeScheduler {
 
  private:
   void RunWorker();
+  void Drop(TTicket& ticket, bool waitForRunning);
   // Takes the decode at index off the queue and runs it on this thread. FLock held on entry
   // and on return, let go while the work runs.
   void Run(std::unique_lock<std::mutex>& lock, std::size_t index);

@@ -73,10 +73,10 @@ struct TJPEGImage::TData : std::enable_shared_from_this<TJPEGImage::TData> {
   TData() = default;
   TData(const TData&) = delete;
   TData& operator=(const TData&) = delete;
-  // No decode outlives the picture it serves: one still waiting never starts, a running one
-  // is cancelled and has ended on return.
+  // A decode still waiting never starts; a running one is cancelled and not waited for, so
+  // that the window goes at once: it ends on its own, holding only its outcome and the bytes.
   ~TData() {
-    if (ticket) scheduler->Withdraw(*ticket);
+    if (ticket) scheduler->Abandon(*ticket);
   }
 };
 

@@ -484,23 +484,53 @@ TEST(DecodeScheduler, AWithdrawnDecodeThatHasNotStartedNeverRuns) {
   EXPECT_FALSE(ran);
 }
 
-TEST(DecodeScheduler, WithdrawingARunningDecodeCancelsItAndWaitsForItsEnd) {
+struct DropCase {
+  const char* name;
+  void (TDecodeScheduler::*drop)(TDecodeScheduler::TTicket&);
+  bool waits;
+};
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+
+const DropCase kDrops[] = {
+    {"WithdrawWaitsForItsEnd", &TDecodeScheduler::Withdraw, true},
+    {"AbandonDoesNotWait", &TDecodeScheduler::Abandon, false},
+};
+
+class SchedulerDrop : public testing::TestWithParam<DropCase> {};
+
+TEST_P(SchedulerDrop, ARunningDecodeIsCancelled) {
+  const DropCase& c = GetParam();
   TDecodeScheduler scheduler(2);
-  Gate never;
+  Gate never, windDown;
   std::atomic<bool> started{false}, returned{false};
   const TTicketPtr ticket = scheduler.Submit(1, [&](const std::atomic<bool>& cancelled) {
     started = true;
     EXPECT_FALSE(never.Pass(cancelled));  // only the cancel lets it go
-    std::this_thread::sleep_for(10ms);    // winding down takes a while: Withdraw waits
+    // Winding down takes a while: until the gate opens.
+    const std::atomic<bool> notCancelled{false};
+    windDown.Pass(notCancelled);
     returned = true;
   });
   while (!started) std::this_thread::sleep_for(1ms);
-  scheduler.Withdraw(*ticket);
-  EXPECT_TRUE(returned) << "Withdraw returned while the work still ran";
+  // A drop that waits sees the work end 10 ms on; one that does not returns before.
+  std::thread opener;
+  if (c.waits)
+    opener = std::thread([&] {
+      std::this_thread::sleep_for(10ms);
+      windDown.Open();
+    });
+  (scheduler.*c.drop)(*ticket);
+  EXPECT_EQ(returned.load(), c.waits);
+  windDown.Open();
+  if (opener.joinable()) opener.join();
+  for (int i = 0; i < 2000 && !scheduler.Finished(*ticket); ++i) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(scheduler.Finished(*ticket));
   EXPECT_FALSE(scheduler.Completed(*ticket));
-  EXPECT_EQ(scheduler.Load().inFlight, 0u);
+  while (scheduler.Load().inFlight > 0) std::this_thread::sleep_for(1ms);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SchedulerDrop, testing::ValuesIn(kDrops),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeScheduler, GoingAwayCancelsWhatRunsAndDropsWhatWaits) {
   std::atomic<int> cancelledSeen{0}, ranLater{0};

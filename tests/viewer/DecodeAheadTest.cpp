@@ -1,6 +1,7 @@
-// The frames decoded ahead of the view: in the order the jog reaches them, a tick waiting for
-// the decode of its frame, errors found ahead reported on the GUI thread when their frame
-// comes on show, and decodes cancelled when the window goes while they run.
+// The frames decoded ahead of the view: in the order the jog reaches them, a tick that does not
+// wait for the decode of its frame, workers that cannot be started, errors found ahead reported
+// on the GUI thread when their frame comes on show, and decodes cancelled when the window goes
+// while they run.
 #include <jerror.h>
 
 #include <QCoreApplication>
@@ -293,7 +294,7 @@ class DecodeAheadClosing : public DecodeAhead {
   DecodeAheadClosing() : DecodeAhead(2) {}
 };
 
-TEST_F(DecodeAheadClosing, CancelsTheDecodesAndLeavesNoneRunning) {
+TEST_F(DecodeAheadClosing, CancelsTheDecodesWithoutWaitingForThem) {
   // Eight large progressive frames: each decode takes a good while.
   const auto image = testsupport::MakeImage(3000, 2000, JCS_RGB, [](int x, int y) {
     const unsigned hash = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
@@ -314,9 +315,10 @@ TEST_F(DecodeAheadClosing, CancelsTheDecodesAndLeavesNoneRunning) {
   ASSERT_GT(scheduler.Load().queued, 0u);
   app.reset();  // as the program ends: the window and its frames go
   EXPECT_EQ(Form1, nullptr);
-  const TDecodeScheduler::TLoad load = scheduler.Load();
-  EXPECT_EQ(load.inFlight, 0u) << "a decode outlived the window";
-  EXPECT_EQ(load.queued, 0u) << "a decode is still waiting for a frame that is gone";
+  EXPECT_EQ(scheduler.Load().queued, 0u) << "a decode is still waiting for a frame that is gone";
+  // Those that ran were cancelled and end on their own, without the window waiting for them.
+  for (int i = 0; i < 2000 && scheduler.Load().inFlight > 0; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(scheduler.Load().inFlight, 0u) << "a decode went on for a window that is gone";
 }
 
 }  // namespace
