@@ -153,7 +153,11 @@ launch() {
     kill -0 "$probe_pid" 2>/dev/null || break
     sleep 0.005
   done
-  [[ -n "$ready_us" ]] || { echo "$0: $1 showed no window" >&2; cat "$out" "$tmp/app.log" >&2; exit 1; }
+  if [[ -z "$ready_us" ]]; then
+    # A fault may keep the window from ever showing: that is what --faults reports.
+    ((faults)) && { read -r _ app_pid start_us < <(awk '$1 == "start"' "$out"); return 1; }
+    echo "$0: $1 showed no window" >&2; cat "$out" "$tmp/app.log" >&2; exit 1
+  fi
   read -r _ app_pid start_us < <(awk '$1 == "start"' "$out")
   pids+=("$app_pid")
 }
@@ -267,7 +271,15 @@ measure() {  # build-name binary run
 faults() {  # build-name binary run
   local name=$1 bin=$2 run=$3 move_us
   start_watch
-  launch "$bin"
+  if ! launch "$bin"; then
+    stop_pid "$app_pid"
+    wait "$probe_pid" 2>/dev/null || true
+    stop_watch
+    record "$name" "$run" frames_shown 0
+    record "$name" "$run" boxes "$(wc -l <"$tmp/boxes")"
+    record "$name" "$run" no_window 1
+    return
+  fi
   sleep_until_us $((ready_us + 10000000))
   xdotool mousemove "$thumb_x" "$thumb_y" mousedown 1 mousemove "$thumb_x" "$up_y"
   move_us=$(now_us)
@@ -300,6 +312,7 @@ awk -v runs="$runs" '
     return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
   $4 == "missing" { missing[$1]++; next }
+  $3 == "no_window" { nowin[$1]++; next }
   $3 ~ /^step/ {
     k = substr($3, 5) + 0; pass = (k <= 7) ? "first" : "later"
     key = $1 SUBSEP pass
@@ -340,6 +353,7 @@ awk -v runs="$runs" '
       printf "%-34s %-26s %-26s\n", label[metrics[m]] " min/med/max", cell[1], cell[2]
     }
     for (name in missing) printf "warning: %s: %d steps never showed\n", name, missing[name]
+    for (b = 1; b <= 2; b++) { name = (b == 1) ? "before" : "after"; if (nowin[name]) printf "%s: no window in %d of %d launches\n", name, nowin[name], runs }
     if (cnt["after" SUBSEP "first"]) {
       verdict = (max["after" SUBSEP "first"] <= 25) ? "PASS" : "FAIL"
       printf "target: every first-pass step of after within 25 ms: %s\n", verdict
