@@ -270,7 +270,7 @@ std::size_t MappedNow() {
 TEST(DecodeScheduler, TheMemoryBudgetKeepsWithinTheAddressSpaceLimit) {
   EXPECT_EQ(TDecodeScheduler::MachineMemoryBudget() <= TDecodeScheduler::kDefaultMemoryBudget, true);
   // In a child, as prlimit --as would: 200 MiB beyond what is mapped now. The budget is half
-  // of what is left, as measured here.
+  // of what is left, as measured here before and after.
   int pipe[2];
   ASSERT_EQ(::pipe(pipe), 0);
   const pid_t child = fork();
@@ -291,9 +291,10 @@ TEST(DecodeScheduler, TheMemoryBudgetKeepsWithinTheAddressSpaceLimit) {
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const std::size_t left = (std::size_t{200} << 20) - reply[1];
-  EXPECT_LE(reply[0], left / 2);
-  EXPECT_GE(reply[0], left / 2 - (std::size_t{4} << 20)) << "the budget: " << (reply[0] >> 20) << " MiB";
+  // What was mapped when the budget was taken lies between the two readings.
+  const std::size_t most = std::size_t{200} << 20;
+  EXPECT_LE(reply[0], most / 2);
+  EXPECT_GE(reply[0], (most - reply[1]) / 2) << "the budget: " << (reply[0] >> 20) << " MiB";
 }
 
 // The nice value of the calling thread, as the kernel reports it (field 19 of its stat).
