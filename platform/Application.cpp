@@ -10,7 +10,9 @@
 #include <qpa/qplatformwindow.h>
 #include <algorithm>
 #include <cctype>
+#include <new>
 
+#include "platform/Exceptions.h"
 #include "platform/Form.h"
 
 namespace platform {
@@ -98,7 +100,9 @@ std::string TApplication::ErrorText(const std::string& message) {
 }
 
 void TApplication::HandleException(const std::exception& e, TReport when) {
-  const std::string message = e.what();
+  // Running out of memory is told in the program's words, wherever it happened.
+  const std::string message =
+      dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? EOutOfMemory().Message() : e.what();
   if (when == TReport::AfterPaint) {
     // No box may open inside a paint: show it once the paint has returned.
     QTimer::singleShot(0, FDeferred.get(), [this, message] { ShowException(message); });

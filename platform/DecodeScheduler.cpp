@@ -2,20 +2,34 @@
 // needed, up to the bound.
 #include "platform/DecodeScheduler.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+#include <new>
+
+#include "platform/MachineLimits.h"
 
 namespace platform {
 
 class TDecodeScheduler::TTicket {
  public:
-  enum class TState { Queued, Running, Ended, Withdrawn };
+  // Ending: the work has ended and its writes are visible; the ended hook runs.
+  enum class TState { Queued, Running, Ending, Ended, Withdrawn };
   TWork work;
+  TEnded ended;
   std::size_t memory = 0;
   std::uint64_t sequence = 0;
   long long rank = 0;
   TState state = TState::Queued;
   std::atomic<bool> cancelled{false};
+  // Runs with nothing beside it, and nothing starts while it runs.
+  bool alone = false;
+  // Another decode ran beside it at some time in its latest run.
+  bool shared = false;
+  bool outOfMemory = false;
 };
 
 namespace {
@@ -28,11 +42,45 @@ constexpr long long kUnranked = std::numeric_limits<long long>::max();
 TDecodeScheduler* gInstalled = nullptr;
 std::mutex gInstalledLock;
 
+// How far below the creating thread the workers run. A nice value, not SCHED_IDLE: at 10 below,
+// a worker sharing a core with the GUI thread gets about a tenth of it while the GUI thread
+// has work (CPU weights 110 and 1024), and the window and its input stay first; yet the
+// decodes keep a share of the machine against other programs, which SCHED_IDLE would take
+// from them on a busy machine. Raising one's own nice value needs no privilege.
+constexpr int kNiceBelowCreator = 10;
+constexpr int kLowestNice = 19;
+
+int CurrentNice() {
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  return errno == 0 ? nice : 0;
+}
+
+// On Linux a nice value belongs to a thread, named by its id.
+void RunBelow(int creatorNice) {
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()),
+                std::min(kLowestNice, creatorNice + kNiceBelowCreator));
+}
+
+std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
+
 }  // namespace
 
-TDecodeScheduler::TDecodeScheduler(unsigned maxInFlight, std::size_t memoryBudget)
-    : FMaxInFlight(maxInFlight > 0 ? maxInFlight : std::max(1u, std::thread::hardware_concurrency())),
-      FMemoryBudget(memoryBudget) {}
+std::size_t TDecodeScheduler::MachineMemoryBudget() {
+  const auto headroom = MemoryHeadroom();
+  return headroom ? std::min(kDefaultMemoryBudget, *headroom / 2) : kDefaultMemoryBudget;
+}
+
+TDecodeScheduler::TDecodeScheduler(unsigned maxInFlight, std::size_t memoryBudget,
+                                   TThreadFactory threadFactory)
+    : FMaxInFlight(maxInFlight > 0 ? maxInFlight : UsableCpus()),
+      FMemoryBudget(memoryBudget > 0 ? memoryBudget : MachineMemoryBudget()),
+      FThreadFactory(threadFactory ? std::move(threadFactory) : StartThread),
+      FCreatorNice(CurrentNice()) {
+  // Kept so that neither a worker's bookkeeping nor a worker's start can fail on a full vector.
+  FRunning.reserve(FMaxInFlight);
+  FWorkers.reserve(FMaxInFlight);
+}
 
 TDecodeScheduler::~TDecodeScheduler() {
   decltype(FQueued) withdrawn;  // freed with their file bytes once the lock is let go
@@ -54,8 +102,10 @@ TDecodeScheduler& TDecodeScheduler::Default() {
     std::lock_guard lock(gInstalledLock);
     if (gInstalled != nullptr) return *gInstalled;
   }
-  static TDecodeScheduler own;
-  return own;
+  // Never destroyed: a program that ends does not wait for its workers, which run below its
+  // priority, to reach their next check of the cancel flag.
+  static auto* const own = new TDecodeScheduler;
+  return *own;
 }
 
 TDecodeScheduler* TDecodeScheduler::Install(TDecodeScheduler* scheduler) {
@@ -65,10 +115,16 @@ TDecodeScheduler* TDecodeScheduler::Install(TDecodeScheduler* scheduler) {
   return previous;
 }
 
+unsigned TDecodeScheduler::Workers() const {
+  std::lock_guard lock(FLock);
+  return static_cast<unsigned>(FWorkers.size());
+}
+
 std::shared_ptr<TDecodeScheduler::TTicket> TDecodeScheduler::Submit(std::size_t workingMemory,
-                                                                    TWork work) {
+                                                                    TWork work, TEnded ended) {
   auto ticket = std::make_shared<TTicket>();
   ticket->work = std::move(work);
+  ticket->ended = std::move(ended);
   ticket->memory = workingMemory;
   ticket->rank = kUnranked;
   {
@@ -78,11 +134,15 @@ std::shared_ptr<TDecodeScheduler::TTicket> TDecodeScheduler::Submit(std::size_t 
       ticket->state = TTicket::TState::Withdrawn;
       return ticket;
     }
-    // One more worker while there is more work than workers, up to the bound. It starts
-    // before the decode is queued, so that a thread that cannot start leaves nothing queued.
-    if (FWorkers.size() < FMaxInFlight && FWorkers.size() < FQueued.size() + 1 + FLoad.inFlight)
-      FWorkers.emplace_back([this] { RunWorker(); });
-    FQueued.push_back(ticket);
+    FQueued.push_back(ticket);  // first, so that a failure here leaves nothing changed
+    // One more worker while there is more work than workers, up to the bound. One that cannot
+    // start means a worker fewer; with none, Wait runs the decode.
+    if (FWorkers.size() < FMaxInFlight && FWorkers.size() < FQueued.size() + FLoad.inFlight) {
+      try {
+        FWorkers.push_back(FThreadFactory([this] { RunWorker(); }));  // room kept: no throw
+      } catch (...) {
+      }
+    }
     FLoad.queued = FQueued.size();
   }
   FWork.notify_one();
@@ -108,7 +168,11 @@ void TDecodeScheduler::Prioritize(const std::vector<const TTicket*>& order) {
 
 void TDecodeScheduler::Wait(TTicket& ticket) {
   std::unique_lock lock(FLock);
-  if (ticket.state == TTicket::TState::Queued) {
+  if (ticket.state == TTicket::TState::Queued && FWorkers.empty() && !FStopping) {
+    const auto it = std::find_if(FQueued.begin(), FQueued.end(),
+                                 [&](const auto& t) { return t.get() == &ticket; });
+    Run(lock, static_cast<std::size_t>(it - FQueued.begin()));
+  } else if (ticket.state == TTicket::TState::Queued) {
     ticket.rank = kWaitedFor;
     FWork.notify_all();
   }
@@ -117,7 +181,10 @@ void TDecodeScheduler::Wait(TTicket& ticket) {
   });
 }
 
-void TDecodeScheduler::Withdraw(TTicket& ticket) {
+void TDecodeScheduler::Withdraw(TTicket& ticket) { Drop(ticket, true); }
+void TDecodeScheduler::Abandon(TTicket& ticket) { Drop(ticket, false); }
+
+void TDecodeScheduler::Drop(TTicket& ticket, bool waitForRunning) {
   TWork dropped;
   {
     std::unique_lock lock(FLock);
@@ -128,9 +195,9 @@ void TDecodeScheduler::Withdraw(TTicket& ticket) {
       FLoad.queued = FQueued.size();
       ticket.state = TTicket::TState::Withdrawn;
       dropped = std::move(ticket.work);  // what it holds goes outside the lock
-    } else if (ticket.state == TTicket::TState::Running) {
+    } else if (ticket.state == TTicket::TState::Running || ticket.state == TTicket::TState::Ending) {
       ticket.cancelled = true;
-      FEnded.wait(lock, [&] { return ticket.state == TTicket::TState::Ended; });
+      if (waitForRunning) FEnded.wait(lock, [&] { return ticket.state == TTicket::TState::Ended; });
       return;
     }
   }
@@ -139,12 +206,19 @@ void TDecodeScheduler::Withdraw(TTicket& ticket) {
 
 bool TDecodeScheduler::Finished(const TTicket& ticket) const {
   std::lock_guard lock(FLock);
-  return ticket.state == TTicket::TState::Ended || ticket.state == TTicket::TState::Withdrawn;
+  return ticket.state == TTicket::TState::Ending || ticket.state == TTicket::TState::Ended ||
+         ticket.state == TTicket::TState::Withdrawn;
 }
 
 bool TDecodeScheduler::Completed(const TTicket& ticket) const {
   std::lock_guard lock(FLock);
-  return ticket.state == TTicket::TState::Ended && !ticket.cancelled;
+  return (ticket.state == TTicket::TState::Ending || ticket.state == TTicket::TState::Ended) &&
+         !ticket.cancelled;
+}
+
+bool TDecodeScheduler::OutOfMemory(const TTicket& ticket) const {
+  std::lock_guard lock(FLock);
+  return ticket.outOfMemory;
 }
 
 std::vector<const TDecodeScheduler::TTicket*> TDecodeScheduler::Queue() const {
@@ -173,47 +247,96 @@ std::size_t TDecodeScheduler::NextIndex() const {
 }
 
 bool TDecodeScheduler::CanStartNext() const {
-  if (FQueued.empty() || FLoad.inFlight >= FMaxInFlight) return false;
+  if (FQueued.empty() || FLoad.inFlight >= FMaxInFlight || FAloneRunning) return false;
   // In order of interest: when the next one does not fit, nothing after it starts either,
   // so that a large decode is not kept waiting by smaller ones behind it.
   const TTicket& next = *FQueued[NextIndex()];
+  if (next.alone) return FLoad.inFlight == 0;
   return FLoad.inFlight == 0 || FLoad.memory + next.memory <= FMemoryBudget;
 }
 
 void TDecodeScheduler::RunWorker() {
+  RunBelow(FCreatorNice);
   std::unique_lock lock(FLock);
   for (;;) {
     FWork.wait(lock, [this] { return FStopping || CanStartNext(); });
     if (FStopping) return;
-    const std::size_t index = NextIndex();
-    std::shared_ptr<TTicket> ticket = std::move(FQueued[index]);
-    FQueued.erase(FQueued.begin() + static_cast<std::ptrdiff_t>(index));
-    ticket->state = TTicket::TState::Running;
-    FRunning.push_back(ticket.get());
-    FLoad.queued = FQueued.size();
-    ++FLoad.inFlight;
-    FLoad.memory += ticket->memory;
-    FLoad.peakInFlight = std::max(FLoad.peakInFlight, FLoad.inFlight);
-    FLoad.peakMemory = std::max(FLoad.peakMemory, FLoad.memory);
-    TWork work = std::move(ticket->work);
-    lock.unlock();
-    // Another worker may start the next decode meanwhile.
-    FWork.notify_one();
-    try {
-      work(ticket->cancelled);
-    } catch (...) {
-      // The work must not throw; if it does, the decode ends all the same.
-    }
-    work = nullptr;  // what the work holds goes before the decode counts as ended
-    lock.lock();
-    --FLoad.inFlight;
-    FLoad.memory -= ticket->memory;
-    ticket->state = TTicket::TState::Ended;
-    FRunning.erase(std::find(FRunning.begin(), FRunning.end(), ticket.get()));
-    FEnded.notify_all();
-    // What did not fit may fit now.
-    if (!FQueued.empty()) FWork.notify_all();
+    Run(lock, NextIndex());
   }
+}
+
+// Nothing here throws but the work, whose exceptions are caught: the bookkeeping allocates
+// nothing but the queue's room for a decode run again, and that failing ends the decode.
+void TDecodeScheduler::Run(std::unique_lock<std::mutex>& lock, std::size_t index) {
+  std::shared_ptr<TTicket> ticket = std::move(FQueued[index]);
+  FQueued.erase(FQueued.begin() + static_cast<std::ptrdiff_t>(index));
+  ticket->state = TTicket::TState::Running;
+  ticket->shared = false;
+  FRunning.push_back(ticket.get());
+  if (FRunning.size() > 1)
+    for (TTicket* running : FRunning) running->shared = true;
+  FAloneRunning = FAloneRunning || ticket->alone;
+  FLoad.queued = FQueued.size();
+  ++FLoad.inFlight;
+  FLoad.memory += ticket->memory;
+  FLoad.peakInFlight = std::max(FLoad.peakInFlight, FLoad.inFlight);
+  FLoad.peakMemory = std::max(FLoad.peakMemory, FLoad.memory);
+  TWork work = std::move(ticket->work);
+  lock.unlock();
+  // Another worker may start the next decode meanwhile.
+  FWork.notify_one();
+  bool outOfMemory = false;
+  try {
+    work(ticket->cancelled);
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  } catch (...) {
+    // The work throws nothing else; if it does, the decode ends all the same.
+  }
+  lock.lock();
+  --FLoad.inFlight;
+  FLoad.memory -= ticket->memory;
+  FRunning.erase(std::find(FRunning.begin(), FRunning.end(), ticket.get()));
+  if (ticket->alone) FAloneRunning = false;
+  // Out of memory beside others: the decode may well fit alone. It runs again before any
+  // other starts, and then alone.
+  if (outOfMemory && ticket->shared && !ticket->cancelled && !FStopping) {
+    try {
+      FQueued.push_back(ticket);
+      ticket->work = std::move(work);
+      ticket->alone = true;
+      ticket->rank = kWaitedFor;
+      ticket->state = TTicket::TState::Queued;
+      FLoad.queued = FQueued.size();
+      ++FLoad.retriedAlone;
+      FWork.notify_all();
+      return;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  ticket->outOfMemory = outOfMemory;
+  // What the work holds goes before the decode counts as ended.
+  lock.unlock();
+  work = nullptr;
+  lock.lock();
+  const bool tell = ticket->ended && !ticket->cancelled;
+  TEnded ended = std::move(ticket->ended);
+  ticket->state = TTicket::TState::Ending;
+  if (tell) {
+    lock.unlock();
+    FEnded.notify_all();
+    try {
+      ended();
+    } catch (...) {
+      // The hook throws nothing; if it does, the decode ends all the same.
+    }
+    ended = nullptr;
+    lock.lock();
+  }
+  ticket->state = TTicket::TState::Ended;
+  FEnded.notify_all();
+  // What did not fit may fit now.
+  if (!FQueued.empty()) FWork.notify_all();
 }
 
 }  // namespace platform

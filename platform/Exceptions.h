@@ -33,6 +33,12 @@ class EInvalidGraphic : public Exception {
   using Exception::Exception;
 };
 
+// The program ran out of memory: std::bad_alloc as the user reads it.
+class EOutOfMemory : public Exception {
+ public:
+  EOutOfMemory() : Exception("Mémoire insuffisante") {}
+};
+
 // The JPEG decoder's fatal errors, carrying the decoder's message number.
 class EJPEG : public Exception {
  public:

@@ -5,13 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/eventfd.h>
+
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
@@ -20,6 +26,7 @@
 
 #include "platform/DecodeScheduler.h"
 #include "platform/Exceptions.h"
+#include "platform/Guard.h"
 
 namespace platform {
 
@@ -31,12 +38,12 @@ struct TDecodeOutcome {
   std::shared_ptr<const std::vector<unsigned char>> bytes;
   DecodedPixels pixels;
   std::optional<int> error;     // libjpeg's fatal error, kept for good
-  std::exception_ptr failure;   // anything else, reported once
+  std::exception_ptr failure;   // anything else but running out of memory, reported once
 };
 
 // Shared by a picture and its clones. Only the thread that draws touches it; a decode on a
-// worker reaches nothing here but its outcome.
-struct TJPEGImage::TData {
+// worker reaches nothing here but its outcome, and the drawing thread's event queue.
+struct TJPEGImage::TData : std::enable_shared_from_this<TJPEGImage::TData> {
   // The file's bytes; null once nothing can need them (see DecodeAhead).
   std::shared_ptr<const std::vector<unsigned char>> bytes;
   std::size_t size = 0;
@@ -48,7 +55,11 @@ struct TJPEGImage::TData {
   int decodedHeight = 0;
   std::optional<int> error;
   std::exception_ptr failure;
+  // The decode ran out of memory even alone: kept for good, as an error of the file is.
+  bool outOfMemory = false;
   int decodeCount = 0;
+  // Called on the drawing thread when the decode on its way ends (see WhenDecoded).
+  std::function<void()> onDecoded;
   // No draw of the picture or its clones asks for more than this part.
   int limitWidth = std::numeric_limits<int>::max();
   int limitHeight = std::numeric_limits<int>::max();
@@ -62,10 +73,10 @@ struct TJPEGImage::TData {
   TData() = default;
   TData(const TData&) = delete;
   TData& operator=(const TData&) = delete;
-  // No decode outlives the picture it serves: one still waiting never starts, a running one
-  // is cancelled and has ended on return.
+  // A decode still waiting never starts; a running one is cancelled and not waited for, so
+  // that the window goes at once: it ends on its own, holding only its outcome and the bytes.
   ~TData() {
-    if (ticket) scheduler->Withdraw(*ticket);
+    if (ticket) scheduler->Abandon(*ticket);
   }
 };
 
@@ -143,12 +154,70 @@ bool Final(const TJPEGImage::TData& data, int width, int height) {
          (width >= data.limitWidth && height >= data.limitHeight);
 }
 
+// On the drawing thread, once a decode of the data has ended.
+void Decoded(const std::weak_ptr<TJPEGImage::TData>& weak) {
+  const auto data = weak.lock();
+  if (!data || !data->onDecoded) return;
+  const std::function<void()> onDecoded = std::exchange(data->onDecoded, nullptr);
+  Guarded(onDecoded);
+}
+
+// The decodes that ended, handed to the drawing thread: a worker adds to the list under its
+// lock and wakes the thread's event loop through an eventfd it watches. Only the list's lock
+// carries anything across threads, none of Qt's, which a thread checker cannot see into.
+class TEndedDecodes {
+ public:
+  // Never freed, so that a worker still ending while the program exits finds it.
+  static TEndedDecodes& Instance() {
+    static auto* const instance = new TEndedDecodes;
+    return *instance;
+  }
+  // On the drawing thread: its event loop watches for ended decodes from now on.
+  void Watch() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || FFd < 0 || (FNotifier && FNotifier->parent() == app)) return;
+    FNotifier = new QSocketNotifier(FFd, QSocketNotifier::Read, app);
+    QObject::connect(FNotifier, &QSocketNotifier::activated, FNotifier, [this] { Drain(); });
+  }
+  // On any thread; must not throw.
+  void Add(std::weak_ptr<TJPEGImage::TData> data) noexcept {
+    try {
+      std::lock_guard lock(FLock);
+      FEnded.push_back(std::move(data));
+    } catch (const std::bad_alloc&) {
+      return;  // the frame then shows at the next tick that finds it decoded
+    }
+    const std::uint64_t one = 1;
+    while (::write(FFd, &one, sizeof(one)) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  void Drain() {
+    std::uint64_t count = 0;
+    while (::read(FFd, &count, sizeof(count)) < 0 && errno == EINTR) {
+    }
+    std::vector<std::weak_ptr<TJPEGImage::TData>> ended;
+    {
+      std::lock_guard lock(FLock);
+      ended.swap(FEnded);
+    }
+    for (const auto& data : ended) Decoded(data);
+  }
+
+  const int FFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  std::mutex FLock;
+  std::vector<std::weak_ptr<TJPEGImage::TData>> FEnded;
+  QPointer<QSocketNotifier> FNotifier;
+};
+
 // Queues a decode of width × height from the top-left.
 void Submit(TJPEGImage::TData& data, int width, int height) {
   auto outcome = std::make_shared<TDecodeOutcome>();
   outcome->bytes = data.bytes;
   const bool final = Final(data, width, height);
   TDecodeScheduler& scheduler = TDecodeScheduler::Default();
+  TEndedDecodes::Instance().Watch();
   // Nothing of the picture changes until the scheduler has taken the decode, which can fail.
   auto ticket = scheduler.Submit(
       JpegWorkingMemory(data.header),
@@ -159,11 +228,16 @@ void Submit(TJPEGImage::TData& data, int width, int height) {
           return;
         } catch (const EJPEG& e) {
           outcome->error = e.Code();
+        } catch (const std::bad_alloc&) {
+          throw;  // the scheduler runs it again alone, or tells it ran out of memory
         } catch (...) {
           outcome->failure = std::current_exception();
           return;
         }
         if (final) outcome->bytes.reset();
+      },
+      [weak = std::weak_ptr<TJPEGImage::TData>(data.shared_from_this())] {
+        TEndedDecodes::Instance().Add(weak);
       });
   if (final) data.bytes.reset();  // the decode holds the only reference and frees it
   data.scheduler = &scheduler;
@@ -182,9 +256,14 @@ TCollected Collect(TJPEGImage::TData& data) {
   if (!data.ticket || !data.scheduler->Finished(*data.ticket)) return TCollected::Nothing;
   const bool completed = data.scheduler->Completed(*data.ticket);
   std::shared_ptr<TDecodeOutcome> outcome = std::move(data.outcome);
-  data.ticket.reset();
+  const std::shared_ptr<TDecodeScheduler::TTicket> ticket = std::move(data.ticket);
   if (outcome->bytes) data.bytes = std::move(outcome->bytes);
   if (!completed) return TCollected::Withdrawn;
+  if (data.scheduler->OutOfMemory(*ticket)) {
+    data.outOfMemory = true;
+    data.bytes.reset();
+    return TCollected::Decode;
+  }
   if (outcome->failure) {
     data.failure = outcome->failure;
     return TCollected::Decode;
@@ -258,7 +337,7 @@ void TJPEGImage::DecodeAhead(int maxWidth, int maxHeight) {
   data.limitWidth = std::min(data.limitWidth, maxWidth);
   data.limitHeight = std::min(data.limitHeight, maxHeight);
   Collect(data);
-  if (data.error || data.failure) return;
+  if (data.error || data.failure || data.outOfMemory) return;
   if (Covers(data, data.limitWidth, data.limitHeight)) {
     data.bytes.reset();  // the kept decode is all that can be asked for now
     return;
@@ -282,6 +361,7 @@ const QImage* TJPEGImage::DecodedImage(int maxWidth, int maxHeight) {
     const TCollected collected = Collect(data);
     if (data.failure) std::rethrow_exception(std::exchange(data.failure, nullptr));
     if (data.error) throw EJPEG(*data.error);
+    if (data.outOfMemory) throw EOutOfMemory();
     if (width <= 0 || height <= 0) return nullptr;
     if (Covers(data, width, height)) break;
     // Only while the program ends: the decoding has stopped for good.
@@ -296,6 +376,26 @@ const QImage* TJPEGImage::DecodedImage(int maxWidth, int maxHeight) {
   return data.image.isNull() ? nullptr : &data.image;
 }
 
+bool TJPEGImage::Ready(int maxWidth, int maxHeight) {
+  if (!FData) return true;
+  TData& data = *FData;
+  Collect(data);
+  if (data.failure || data.error || data.outOfMemory) return true;
+  const int width = std::min(maxWidth, data.limitWidth);
+  const int height = std::min(maxHeight, data.limitHeight);
+  if (width <= 0 || height <= 0 || Covers(data, width, height)) return true;
+  if (!data.ticket) {
+    if (!data.bytes) return true;  // the draw shows nothing
+    Submit(data, std::max(width, data.decodedWidth), std::max(height, data.decodedHeight));
+  }
+  // With no worker to run it, the draw decodes it.
+  return data.scheduler->Workers() == 0;
+}
+
+void TJPEGImage::WhenDecoded(std::function<void()> onDecoded) {
+  if (FData) FData->onDecoded = std::move(onDecoded);
+}
+
 void TJPEGImage::Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeight) {
   const QImage* image = DecodedImage(maxWidth, maxHeight);
   if (image == nullptr) return;
@@ -304,14 +404,29 @@ void TJPEGImage::Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeig
 }
 
 void DecodeAhead(const std::vector<TGraphic*>& order, int maxWidth, int maxHeight) {
-  std::vector<const TDecodeScheduler::TTicket*> tickets;
-  for (TGraphic* graphic : order) {
-    auto* jpeg = dynamic_cast<TJPEGImage*>(graphic);
-    if (jpeg == nullptr) continue;
-    jpeg->DecodeAhead(maxWidth, maxHeight);
-    if (const auto* ticket = jpeg->PendingDecode()) tickets.push_back(ticket);
+  // Decoding ahead only saves the draws time: what it cannot do for want of memory now, the
+  // draw does, and reports if it fails then.
+  try {
+    std::vector<const TDecodeScheduler::TTicket*> tickets;
+    tickets.reserve(order.size());
+    for (TGraphic* graphic : order) {
+      auto* jpeg = dynamic_cast<TJPEGImage*>(graphic);
+      if (jpeg == nullptr) continue;
+      jpeg->DecodeAhead(maxWidth, maxHeight);
+      if (const auto* ticket = jpeg->PendingDecode()) tickets.push_back(ticket);
+    }
+    TDecodeScheduler::Default().Prioritize(tickets);
+  } catch (const std::bad_alloc&) {
   }
-  TDecodeScheduler::Default().Prioritize(tickets);
+}
+
+bool ReadyToDraw(TGraphic* graphic, int maxWidth, int maxHeight) {
+  auto* jpeg = dynamic_cast<TJPEGImage*>(graphic);
+  return jpeg == nullptr || jpeg->Ready(maxWidth, maxHeight);
+}
+
+void WhenDecoded(TGraphic* graphic, std::function<void()> onDecoded) {
+  if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic)) jpeg->WhenDecoded(std::move(onDecoded));
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The JPEG picture: the file's bytes read whole at load, the header facts, and a decode kept
 // for the picture and all its clones, made on a worker thread ahead of the first draw
-// (DecodeAhead) or, failing that, at the first draw, which waits for it.
+// (DecodeAhead, Ready) or, failing that, at the first draw, which waits for it. A program
+// that must not wait asks Ready first and draws once WhenDecoded tells it the decode ended.
 //
 // The file's bytes are freed once nothing can need them: when the kept decode covers the
 // whole picture, or covers the part that DecodeAhead was told is the most any draw asks for.
@@ -10,6 +11,7 @@
 #include <newtrackbar/newtrackbar_export.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,8 +57,19 @@ class TJPEGImage : public TGraphic {
   // Draws the picture at natural size, cut at maxWidth × maxHeight, decoding it first if the
   // kept decode does not cover that part; a decode already on its way is waited for. A
   // decoding error is thrown as EJPEG, and thrown again by every later draw without decoding
-  // again. Decoding errors are thrown only here and by DecodedImage, on the drawing thread.
+  // again; so is EOutOfMemory for a decode that ran out of memory even alone. Decoding
+  // errors are thrown only here and by DecodedImage, on the drawing thread.
   void Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeight) override;
+
+  // Whether a draw of maxWidth × maxHeight would not wait for a decode: that part is decoded,
+  // or its failure known, or no worker could decode it (the draw then decodes it itself).
+  // Otherwise starts its decode on a worker unless one is on its way, and returns false.
+  // Never throws the picture's errors: the draw does.
+  bool Ready(int maxWidth, int maxHeight);
+  // onDecoded is called once, on the drawing thread (through its event loop) and under the
+  // application's guard, when the decode on its way ends, unless it was withdrawn. It
+  // replaces one given before; nothing calls it when no decode is on its way.
+  void WhenDecoded(std::function<void()> onDecoded);
 
   // Promises that no draw of this picture or its clones asks for more than maxWidth ×
   // maxHeight from the top-left (a later draw asking for more is cut to it; a second promise
@@ -93,5 +106,15 @@ class TJPEGImage : public TGraphic {
 // which exports it for that.
 NEWTRACKBAR_EXPORT void DecodeAhead(const std::vector<TGraphic*>& order, int maxWidth,
                                     int maxHeight);
+
+// Whether graphic draws maxWidth × maxHeight from its top-left without waiting for a decode:
+// true for every picture but a JPEG one whose decode of that part has not ended yet (see
+// TJPEGImage::Ready). Exported for the viewer, as DecodeAhead is.
+NEWTRACKBAR_EXPORT bool ReadyToDraw(TGraphic* graphic, int maxWidth, int maxHeight);
+
+// Calls onDecoded on the GUI thread when graphic's decode on its way ends (see
+// TJPEGImage::WhenDecoded); for any other picture, or with no decode on its way, nothing calls
+// it. Exported for the viewer, as DecodeAhead is.
+NEWTRACKBAR_EXPORT void WhenDecoded(TGraphic* graphic, std::function<void()> onDecoded);
 
 }  // namespace platform

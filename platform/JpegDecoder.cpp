@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
 
 #include <jpeglib.h>
@@ -268,6 +269,8 @@ void Run(Job& job) {
   const int code = job.err.pub.msg_code;
   jpeg_destroy_decompress(&job.cinfo);
   if (job.cancelled) throw EDecodeCancelled();
+  // libjpeg's own allocation failing is the program's want of memory, not the file's fault.
+  if (!ok && code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
   if (!ok) throw EJPEG(code);
 }
 

@@ -1,6 +1,7 @@
 // JPEG decoding from memory over libjpeg, with bounds for untrusted input. No Qt here.
 //
-// Every fatal libjpeg error is thrown as EJPEG carrying libjpeg's message number; warnings
+// Every fatal libjpeg error is thrown as EJPEG carrying libjpeg's message number, but for
+// libjpeg's running out of memory, which is std::bad_alloc as for any allocation; warnings
 // (damaged or truncated data that libjpeg can get past) are ignored, and libjpeg fills what is
 // missing. Bounds, all reported as EJPEG:
 // - a multi-scan file (progressive, or its components in separate scans) holds the coefficients

@@ -63,17 +63,34 @@ void TForm1::Timer1Timer(TObject*) {
   if (FrameIndex >= 9) FrameIndex = 8;
   if (FrameIndex <= 0) FrameIndex = 1;
   DecodeAheadOfTheView();
-  // A frame whose holder was never made, because an earlier one failed to load, shows as an
-  // empty view.
-  if (TImage* frame = Frames[FrameIndex]) {
-    ImgVue->Picture().Assign(frame->Picture());
-  } else {
-    ImgVue->Picture().Clear();
-  }
-  FrameOnShow(FrameIndex);
+  ShowFrame();
   // Stopped, the next ticks would show this same frame again and change nothing on screen:
   // the timer need not wake until the slider moves off the centre, and keeps its beat.
   Timer1->SetIdle(FrameStep == 0);
+}
+
+void TForm1::ShowFrame() {
+  FShowPending = false;
+  TImage* frame = Frames[FrameIndex];
+  // A frame whose holder was never made, because an earlier one failed to load, shows as an
+  // empty view.
+  if (frame == nullptr) {
+    ImgVue->Picture().Clear();
+    FrameOnShow(FrameIndex);
+    return;
+  }
+  // The window never waits for a decode: the picture on show stays until the frame's decode
+  // ends, and then the frame to show is the one FrameIndex names by that time.
+  platform::TGraphic* picture = frame->Picture().Graphic();
+  if (!platform::ReadyToDraw(picture, ImgVue->Width(), ImgVue->Height())) {
+    FShowPending = true;
+    platform::WhenDecoded(picture, [this] {
+      if (FShowPending) ShowFrame();
+    });
+    return;
+  }
+  ImgVue->Picture().Assign(frame->Picture());
+  FrameOnShow(FrameIndex);
 }
 
 void TForm1::FrameOnShow(Integer frame) {

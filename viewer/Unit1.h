@@ -47,15 +47,21 @@ class TForm1 : public platform::TForm {
   void FormDeactivate(TObject* Sender);
   // Speaks the frames to screen readers.
   platform::TAnnouncer* Announcer() const { return FAnnouncer.get(); }
+  // Whether the view still shows an earlier picture while the frame FrameIndex names is being
+  // decoded; that frame shows as soon as its decode ends.
+  bool ShowPending() const { return FShowPending; }
 
  protected:
   void ReadDefinition() override;
 
  private:
   void Jog(const TJogStep& step);
+  // Shows the frame FrameIndex names, unless it is still being decoded.
+  void ShowFrame();
   // A frame came on show in the view: assistive technologies are told.
   void FrameOnShow(Integer frame);
   TKeyJog KeyJog;
+  bool FShowPending = false;
   std::unique_ptr<platform::TAnnouncer> FAnnouncer;
   TFrameAnnouncer FrameAnnouncer{[this](const std::string& text, bool atOnce) {
     if (FAnnouncer == nullptr) return;

@@ -331,5 +331,58 @@ INSTANTIATE_TEST_SUITE_P(Errors, TransientBox,
                                          BrokenFrame{"EmptyWhenItComesOnShow", "1.jpg", false}),
                          [](const testing::TestParamInfo<BrokenFrame>& info) { return std::string(info.param.Name); });
 
+// ---- Threads that cannot be created ---------------------------------------------------------
+
+// Thread creation fails once that many threads exist (a preloaded pthread_create): the program
+// decodes with the workers it has, or on its own thread with none. Every frame shows as the
+// jog reaches it, no box opens, and a close is handled at once.
+class ThreadsFail : public Viewer, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    if (!ZOOMING_PRELOAD_WORKS) GTEST_SKIP() << "a sanitizer's runtime must be loaded first";
+    ASSERT_NO_FATAL_FAILURE(Viewer::SetUp());
+  }
+  void AddEnvironment(QProcessEnvironment& env) override {
+    env.insert("LD_PRELOAD", ZOOMING_FAIL_THREADS);
+    env.insert("FAIL_THREADS_AFTER", QString::number(GetParam()));
+  }
+  int Boxes() const {
+    const CommandResult r = Xdotool({"search", "--onlyvisible", "--name", "^Zooming$"});
+    return static_cast<int>(r.Output.trimmed().split('\n').size()) - 1;
+  }
+};
+
+TEST_P(ThreadsFail, EveryFrameShowsAsTheJogReachesItAndNoBoxOpens) {
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
+  ASSERT_NO_FATAL_FAILURE(PressThumb());
+  ASSERT_NO_FATAL_FAILURE(MovePointerOnSlider(26));  // Position 6: a frame every 300 ms
+  std::vector<int> seen{1};
+  int boxes = 0;
+  WaitUntil(
+      [&] {
+        const int frame = ShownFrame();
+        if (frame != 0 && frame != seen.back()) seen.push_back(frame);
+        boxes = std::max(boxes, Boxes());
+        return frame == 8;
+      },
+      6s);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(boxes, 0) << "an error box opened";
+  ASSERT_NO_FATAL_FAILURE(ReleaseButton());
+  ASSERT_NO_FATAL_FAILURE(Xdo({"mousemove", Num(FClient.x() + kCloseButton.x()), Num(FClient.y() + kCloseButton.y()),
+                               "click", "1"}));
+  const auto clicked = Clock::now();
+  ASSERT_TRUE(FProgram.waitForFinished(5000)) << "the program is still running";
+  EXPECT_LE(Ms(Clock::now() - clicked), 100 + kTolerance.count());
+  EXPECT_EQ(FProgram.exitCode(), 0);
+}
+
+// Qt's own two threads (the X event reader, the bus connection) come first; without them the
+// window never maps.
+INSTANTIATE_TEST_SUITE_P(Program, ThreadsFail, testing::Values(2, 3),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param == 2 ? std::string("NoWorkerThread") : "OneWorkerThread";
+                         });
+
 }  // namespace
 }  // namespace e2e

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -454,6 +455,10 @@ Outcome StartViewer(const std::function<void(const fs::path&)>& make) {
     form->Timer1Timer(form->Timer1);
     form->Timer1Timer(form->Timer1);
     EXPECT_EQ(viewer::FrameIndex, 3);
+    // The window does not wait for the decode: frame 3 shows once it has ended.
+    for (QDeadlineTimer deadline(120000); form->ShowPending() && !deadline.hasExpired();)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(form->ShowPending()) << "frame 3 never showed";
 
     QWidget* view = form->ImgVue->Widget();
     const auto t1 = Clock::now();

@@ -982,7 +982,7 @@ void PrintTo(const GoingCase& c, std::ostream* os) { *os << c.name; }
 
 class JpegGoing : public JpegAheadTest, public testing::WithParamInterface<GoingCase> {};
 
-TEST_P(JpegGoing, NoDecodeOutlivesThePicturesItServes) {
+TEST_P(JpegGoing, NoDecodeRunsOnForPicturesThatAreGone) {
   testsupport::WriteBytes("2.jpg", LargeProgressive());
   auto picture = std::make_unique<TJPEGImage>();
   picture->LoadFromFile("2.jpg");
@@ -998,9 +998,10 @@ TEST_P(JpegGoing, NoDecodeOutlivesThePicturesItServes) {
     EXPECT_EQ(dynamic_cast<TJPEGImage&>(*clone).DecodeCount(), 1);
   }
   clone.reset();
-  const TDecodeScheduler::TLoad load = FScheduler.Load();
-  EXPECT_EQ(load.inFlight, 0u) << "a decode still runs for pictures that are gone";
-  EXPECT_EQ(load.queued, 0u);
+  EXPECT_EQ(FScheduler.Load().queued, 0u);
+  // A decode still running is cancelled, and ends on its own without the picture waiting.
+  for (int i = 0; i < 5000 && FScheduler.Load().inFlight > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(FScheduler.Load().inFlight, 0u) << "a decode still runs for pictures that are gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, JpegGoing,

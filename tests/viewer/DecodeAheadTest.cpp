@@ -1,6 +1,7 @@
-// The frames decoded ahead of the view: in the order the jog reaches them, a tick waiting for
-// the decode of its frame, errors found ahead reported on the GUI thread when their frame
-// comes on show, and decodes cancelled when the window goes while they run.
+// The frames decoded ahead of the view: in the order the jog reaches them, a tick that does not
+// wait for the decode of its frame, workers that cannot be started, errors found ahead reported
+// on the GUI thread when their frame comes on show, and decodes cancelled when the window goes
+// while they run.
 #include <jerror.h>
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "platform/DecodeScheduler.h"
+#include "tests/support/FailingThreads.h"
 #include "tests/support/Gate.h"
 #include "platform/JPEGImage.h"
 #include "tests/support/Grab.h"
@@ -139,34 +141,101 @@ QImage Djpeg(const std::string& file) {
   return image;
 }
 
-TEST_F(DecodeAhead, ATickWaitsForTheDecodeOfItsFrameAndShowsItWhole) {
-  WriteFrames();
-  Block();
-  CreateWindow();
-  ASSERT_NO_FATAL_FAILURE(ShowWindow());
-  std::atomic<bool> opened{false};
-  std::thread opener([&] {
-    std::this_thread::sleep_for(100ms);
-    opened = true;
-    gate.Open();
-  });
-  FrameStep = +1;
-  Tick();  // frame 2: its decode waits behind the blocker until the gate opens
-  const bool waited = opened;
-  opener.join();
-  EXPECT_TRUE(waited) << "the tick returned before its frame was decoded";
-  ASSERT_TRUE(ShowsFrame(2));
-  EXPECT_EQ(DecodeCount(2), 1);
-
-  const QImage expected = Djpeg((folder.path() + "/2.jpg").toStdString());
+// The view's pixels against djpeg's decode of that frame's file.
+void ExpectShowsTheFileAsDjpegDecodesIt(const std::string& file) {
+  const QImage expected = Djpeg(file);
   ASSERT_FALSE(expected.isNull()) << "djpeg failed";
   const QImage view = testing_support::Render(*Form1->ImgVue);
   for (int y = 0; y < expected.height(); ++y)
     for (int x = 0; x < expected.width(); ++x)
       ASSERT_EQ(view.pixel(x, y), expected.pixel(x, y)) << "at " << x << "," << y;
+}
+
+TEST_F(DecodeAhead, ATickNeverWaitsAndTheViewCatchesUpWithTheLatestFrameWhenItsDecodeEnds) {
+  WriteFrames();
+  Block();
+  CreateWindow();
+  ASSERT_NO_FATAL_FAILURE(ShowWindow());
+  // Should a tick wait for its decode, the gate opens after a while all the same.
+  std::atomic<bool> opened{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 200 && !opened; ++i) std::this_thread::sleep_for(10ms);
+    opened = true;
+    gate.Open();
+  });
+  FrameStep = +1;
+  const unsigned before = Form1->ImgVue->Picture().Generation();
+  Form1->Timer1Timer(Form1->Timer1);  // frame 2, still waiting to be decoded
+  Form1->Timer1Timer(Form1->Timer1);  // frame 3
+  const bool returnedFirst = !opened;
+  QTest::qWait(50);  // events go on being handled; the view keeps what it had
+  const bool keptMeanwhile = Form1->ImgVue->Picture().Generation() == before && Form1->ShowPending();
+  opened = true;
+  gate.Open();
+  watchdog.join();
+  EXPECT_TRUE(returnedFirst) << "a tick waited for the decode of its frame";
+  EXPECT_TRUE(keptMeanwhile) << "the view changed before the frame was decoded";
+  EXPECT_EQ(FrameIndex, 3) << "the ticks step as ever";
+
+  ASSERT_TRUE(CatchUp());
+  EXPECT_TRUE(ShowsFrame(3));
+  EXPECT_EQ(Form1->ImgVue->Picture().Generation(), before + 1) << "frame 2, passed by, was shown";
+  ASSERT_NO_FATAL_FAILURE(ExpectShowsTheFileAsDjpegDecodesIt((folder.path() + "/3.jpg").toStdString()));
+  // Frame 2's decode ends later and changes nothing.
+  WaitUntilIdle();
   QCoreApplication::processEvents();
+  EXPECT_TRUE(ShowsFrame(3));
+  EXPECT_EQ(DecodeCount(3), 1);
   EXPECT_TRUE(boxes.empty());
 }
+
+// ---- Worker threads that cannot be started ----------------------------------------------------
+
+struct ThreadsCase {
+  const char* name;
+  int threadsThatStart;
+};
+void PrintTo(const ThreadsCase& c, std::ostream* os) { *os << c.name; }
+
+const ThreadsCase kThreads[] = {{"NoWorkerAtAll", 0}, {"OneWorkerOfFour", 1}};
+
+class DecodeAheadThreads : public ViewerTest, public testing::WithParamInterface<ThreadsCase> {
+ protected:
+  DecodeAheadThreads() : scheduler(4, 0, testsupport::ThreadsFailingAfter(GetParam().threadsThatStart)) {}
+  void SetUp() override {
+    ViewerTest::SetUp();
+    previous = TDecodeScheduler::Install(&scheduler);
+  }
+  void TearDown() override {
+    ViewerTest::TearDown();
+    TDecodeScheduler::Install(previous);
+  }
+  TDecodeScheduler scheduler;
+  TDecodeScheduler* previous = nullptr;
+};
+
+TEST_P(DecodeAheadThreads, EveryFrameLoadsAndShowsWithoutABox) {
+  WriteFrames();
+  CreateWindow();
+  ASSERT_NO_FATAL_FAILURE(ShowWindow());
+  for (int i = 1; i <= 8; ++i) ASSERT_NE(Frames[i], nullptr) << "loading stopped before frame " << i;
+  EXPECT_EQ(Form1->NewTrackBar1->Position(), 3) << "the window's creation ran to its end";
+  FrameStep = +1;
+  for (int frame = 2; frame <= 8; ++frame) {
+    Tick();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ShowsFrame(frame));
+    ASSERT_NO_FATAL_FAILURE(ExpectShowsTheFileAsDjpegDecodesIt(
+        (folder.path() + "/" + QString::number(frame) + ".jpg").toStdString()));
+  }
+  Tick(3);  // held at the end
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(scheduler.Workers(), static_cast<unsigned>(GetParam().threadsThatStart));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeAheadThreads, testing::ValuesIn(kThreads),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Errors found ahead ----------------------------------------------------------------------
 
@@ -225,7 +294,7 @@ class DecodeAheadClosing : public DecodeAhead {
   DecodeAheadClosing() : DecodeAhead(2) {}
 };
 
-TEST_F(DecodeAheadClosing, CancelsTheDecodesAndLeavesNoneRunning) {
+TEST_F(DecodeAheadClosing, CancelsTheDecodesWithoutWaitingForThem) {
   // Eight large progressive frames: each decode takes a good while.
   const auto image = testsupport::MakeImage(3000, 2000, JCS_RGB, [](int x, int y) {
     const unsigned hash = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
@@ -246,9 +315,10 @@ TEST_F(DecodeAheadClosing, CancelsTheDecodesAndLeavesNoneRunning) {
   ASSERT_GT(scheduler.Load().queued, 0u);
   app.reset();  // as the program ends: the window and its frames go
   EXPECT_EQ(Form1, nullptr);
-  const TDecodeScheduler::TLoad load = scheduler.Load();
-  EXPECT_EQ(load.inFlight, 0u) << "a decode outlived the window";
-  EXPECT_EQ(load.queued, 0u) << "a decode is still waiting for a frame that is gone";
+  EXPECT_EQ(scheduler.Load().queued, 0u) << "a decode is still waiting for a frame that is gone";
+  // Those that ran were cancelled and end on their own, without the window waiting for them.
+  for (int i = 0; i < 2000 && scheduler.Load().inFlight > 0; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(scheduler.Load().inFlight, 0u) << "a decode went on for a window that is gone";
 }
 
 }  // namespace

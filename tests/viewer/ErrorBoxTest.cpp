@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <string>
+#include <new>
 #include <vector>
 
 #include <QGuiApplication>
@@ -79,6 +80,15 @@ TEST_F(ErrorBox, TitleComesFromTheProgramFileName) {
   app->SetErrorBox([&](const std::string& title, const std::string&) { titles.push_back(title); });
   app->HandleException(std::runtime_error("x"));
   EXPECT_EQ(titles, std::vector<std::string>{"Zooming"});
+}
+
+TEST_F(ErrorBox, RunningOutOfMemoryIsToldInTheProgramsWordsWhereverItHappened) {
+  std::vector<std::string> shown;
+  app->SetErrorBox([&](const std::string&, const std::string& text) { shown.push_back(text); });
+  platform::Guarded([] { throw std::bad_alloc(); });
+  platform::Guarded(platform::TReport::AfterPaint, [] { throw std::bad_array_new_length(); });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown, (std::vector<std::string>{"Mémoire insuffisante.", "Mémoire insuffisante."}));
 }
 
 TEST_F(ErrorBox, AReportWhileABoxIsOpenWaitsAndIsShownOnce) {

@@ -3,6 +3,7 @@
 #include "tests/viewer/ViewerFixture.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
 #include <filesystem>
@@ -98,7 +99,19 @@ void ViewerTest::ShowWindow() {
 }
 
 void ViewerTest::Tick(int times) {
-  for (int i = 0; i < times; ++i) viewer::Form1->Timer1Timer(viewer::Form1->Timer1);
+  for (int i = 0; i < times; ++i) {
+    viewer::Form1->Timer1Timer(viewer::Form1->Timer1);
+    ASSERT_TRUE(CatchUp()) << "the frame of the tick never showed";
+  }
+}
+
+bool ViewerTest::CatchUp(int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (viewer::Form1->ShowPending()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
 }
 
 bool ViewerTest::ShowsFrame(int frame) const {

@@ -51,7 +51,11 @@ class ViewerTest : public testing::Test {
   // Creates the main window in the frames' folder; its timer is stopped unless asked for.
   void CreateWindow(bool timerRuns = false);
   void ShowWindow();
+  // Ticks, each followed by the event loop until the view shows the frame of that tick (its
+  // decode ended), for tests of what is shown rather than of when.
   void Tick(int times = 1);
+  // Runs the event loop until the view no longer waits for a decode; false after timeout.
+  bool CatchUp(int timeoutMs = 30000);
   // Whether the view shows a copy of that frame's picture.
   bool ShowsFrame(int frame) const;
   int DecodeCount(int frame) const;
