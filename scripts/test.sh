@@ -24,9 +24,10 @@ elif [ "${1:-}" = "--tsan" ]; then
   export BUILD_TARGETS="${tsan_tests[*]}"
   select=(-R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")
   # Qt, libxcb and libdbus are not built with ThreadSanitizer: the memory and lock calls they
-  # make on their own threads (X event reader, accessibility bus) are not judged, ours are.
+  # make on their own threads (X event reader, accessibility bus) are not judged, ours are;
+  # tests/tsan.supp says why libdbus's own locks are left out too.
   # The end-to-end suite starts the viewer with QProcess, which forks a threaded process.
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0:suppressions=$root/tests/tsan.supp"
 fi
 "$root/scripts/build.sh" "$build" "${args[@]}"
 cd "$build"
