@@ -276,7 +276,10 @@ TEST_F(Beat, StepsAfterEveryRestFallOnTheBeatOfTheFirstJog) {
     double& worst = s.Jog == 0 ? noise : resumed;
     worst = std::max(worst, std::abs(offBeat(s)));
   }
-  const double allowance = std::max(4.0, 2 * noise);
+  // On a busy machine, and under the sanitizers, the display path moves single steps after a
+  // rest by up to 6 ms (measured here, with the timer of before and of now alike); a beat that
+  // drifts with each rest, by about a millisecond, passes 8 ms within the first ten rests.
+  const double allowance = std::max(8.0, 2 * noise);
   std::cout << "steps of the first jog within " << noise << " ms of their beat, the steps after the rests within "
             << resumed << " ms of it\n";
   // A hiccup of the machine delays one step; a countdown restarted or drifting moves every step
