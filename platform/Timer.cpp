@@ -61,7 +61,9 @@ TTimer::~TTimer() {
 }
 
 void TTimer::SetInterval(unsigned ms) {
-  ms = std::min(ms, static_cast<unsigned>(INT_MAX));  // what RemainingTime can report
+  // After a late tick the next one may lie up to one and a half intervals ahead, a time that
+  // RemainingTime and the QTimer count in an int of milliseconds.
+  ms = std::min(ms, static_cast<unsigned>(INT_MAX / 2));
   if (ms == FInterval) return;
   FInterval = ms;
   Restart();
