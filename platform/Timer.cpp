@@ -1,9 +1,10 @@
 // Timer whose ticks fall on a grid of due times in the monotonic clock, to the nanosecond. A
-// QTimer alone counts whole milliseconds from the moment it is started, so a timer that sleeps
-// and resumes through one lands up to a millisecond off its beat at every resume. Here a
-// QTimer armed for the due time rounded down wakes the program just before it, in its place
-// among the program's other timers, and a kernel timer descriptor set to the due time itself
-// gives the tick.
+// QTimer alone counts whole milliseconds from the moment it is started, and the event loop
+// rounds every wait up to a whole millisecond, so a timer that sleeps and resumes through one
+// lands up to a millisecond off its beat, and often a millisecond after a plain periodic QTimer
+// of the same beat. Here a kernel timer descriptor set to the due time itself wakes the program
+// for the tick, once; a QTimer set for the same due time, rounded up, stands by to tick in its
+// turn among the program's other timers when the program was held up past the due time.
 #include "platform/Timer.h"
 
 #include <sys/timerfd.h>
@@ -35,16 +36,20 @@ timespec ToTimespec(std::chrono::steady_clock::time_point t) {
 
 }  // namespace
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FApproach(std::make_unique<QTimer>()) {
-  FApproach->setTimerType(Qt::PreciseTimer);
-  FApproach->setSingleShot(true);
-  QObject::connect(FApproach.get(), &QTimer::timeout, [this] { Approach(); });
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FInTurn(std::make_unique<QTimer>()) {
+  FInTurn->setTimerType(Qt::PreciseTimer);
+  FInTurn->setSingleShot(true);
+  QObject::connect(FInTurn.get(), &QTimer::timeout, [this] { Tick(); });
   FAlarm = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (FAlarm < 0) throw std::system_error(errno, std::generic_category(), "timerfd_create");
   FNotifier = std::make_unique<QSocketNotifier>(FAlarm, QSocketNotifier::Read);
   QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] {
     std::uint64_t expirations = 0;
-    if (::read(FAlarm, &expirations, sizeof expirations) == static_cast<ssize_t>(sizeof expirations)) Tick();
+    if (::read(FAlarm, &expirations, sizeof expirations) != static_cast<ssize_t>(sizeof expirations)) return;
+    // Woken a millisecond or more after the due time, the program was held up: the QTimer,
+    // due by now, ticks in its turn. Sooner, this is the wake for the tick.
+    if (TClock::now() - FDue >= std::chrono::milliseconds(1)) return;
+    Tick();
   });
   Restart();
 }
@@ -56,7 +61,9 @@ TTimer::~TTimer() {
 }
 
 void TTimer::SetInterval(unsigned ms) {
-  ms = std::min(ms, static_cast<unsigned>(INT_MAX));  // what RemainingTime can report
+  // After a late tick the next one may lie up to one and a half intervals ahead, a time that
+  // RemainingTime and the QTimer count in an int of milliseconds.
+  ms = std::min(ms, static_cast<unsigned>(INT_MAX / 2));
   if (ms == FInterval) return;
   FInterval = ms;
   Restart();
@@ -79,42 +86,31 @@ void TTimer::Restart() {
   Arm();
 }
 
-namespace {
-
-// The first point of the grid origin + k * interval (k >= 1) after now.
-std::chrono::steady_clock::time_point NextBeat(std::chrono::steady_clock::time_point origin,
-                                               std::chrono::milliseconds interval,
-                                               std::chrono::steady_clock::time_point now) {
-  const auto since = now - origin;
-  if (since < since.zero()) return origin + interval;
-  return origin + (since / interval + 1) * interval;
+TTimer::TClock::time_point TTimer::NextDue(TClock::time_point now) const {
+  const std::chrono::milliseconds interval(FInterval);
+  TClock::time_point after = now;
+  // Inside a tick, the tick under way is the latest one.
+  const std::optional<TClock::time_point> last = FTicking ? now : FLastTick;
+  if (last) after = std::max(after, *last + interval / 2);
+  const auto since = after - FOrigin;
+  if (since < since.zero()) return FOrigin + interval;
+  return FOrigin + (since / interval + 1) * interval;
 }
-
-}  // namespace
 
 void TTimer::Arm() {
   if (FTicking) return;  // the tick arms the next beat once its handler returns
-  static constexpr itimerspec kCleared{};
-  timerfd_settime(FAlarm, 0, &kCleared, nullptr);
   FArmed = FEnabled && FInterval > 0 && !FIdle;
-  if (!FArmed) {
-    FApproach->stop();
-    return;
-  }
-  const auto now = TClock::now();
-  FDue = NextBeat(FOrigin, std::chrono::milliseconds(FInterval), now);
-  FApproach->start(std::chrono::floor<std::chrono::milliseconds>(FDue - now));
-}
-
-void TTimer::Approach() {
-  if (!FArmed) return;
-  if (TClock::now() >= FDue) {
-    Tick();  // late already, as a busy program may be: tick in the QTimer's turn
-    return;
-  }
   itimerspec alarm{};
-  alarm.it_value = ToTimespec(FDue);
-  timerfd_settime(FAlarm, TFD_TIMER_ABSTIME, &alarm, nullptr);
+  if (FArmed) {
+    const auto now = TClock::now();
+    FDue = NextDue(now);
+    FInTurn->start(std::chrono::ceil<std::chrono::milliseconds>(FDue - now));
+    alarm.it_value = ToTimespec(FDue);
+  } else {
+    FInTurn->stop();
+  }
+  // Clearing needs a zero value; a due time is never zero, since the clock counts from boot.
+  timerfd_settime(FAlarm, FArmed ? TFD_TIMER_ABSTIME : 0, &alarm, nullptr);
 }
 
 void TTimer::Tick() {
@@ -128,6 +124,7 @@ void TTimer::Tick() {
   });
   if (!*alive) return;
   FTicking = false;
+  FLastTick = TClock::now();
   Arm();
 }
 
@@ -136,7 +133,7 @@ int TTimer::RemainingTime() const {
   if (!FEnabled || FInterval == 0 || FIdle) return -1;
   const auto now = TClock::now();
   // Inside a tick the next one is not yet armed: it falls on the next beat.
-  const auto due = FArmed ? FDue : NextBeat(FOrigin, milliseconds(FInterval), now);
+  const auto due = FArmed ? FDue : NextDue(now);
   if (due <= now) return 0;
   return static_cast<int>(ceil<milliseconds>(due - now).count());
 }

@@ -26,10 +26,18 @@ elif [ "${1:-}" = "--tsan" ]; then
   select=(-R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")
   # Qt, libxcb and libdbus are not built with ThreadSanitizer: the memory and lock calls they
   # make on their own threads (X and Wayland event readers, accessibility bus) are not judged,
-  # ours are.
+  # ours are; tests/tsan.supp says why libdbus's own locks are left out too.
   # The end-to-end suite starts the viewer with QProcess, which forks a threaded process.
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0:suppressions=$root/tests/tsan.supp"
 fi
 "$root/scripts/build.sh" "$build" "${args[@]}"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 600 "${select[@]}"
+if ((${#select[@]})); then
+  # The end-to-end suites judge each step's time on the screen to a few milliseconds. Under
+  # ThreadSanitizer the decoding suites, run beside them, load the cores enough to move a step
+  # by that much: they run first, the end-to-end suites after them.
+  ctest --output-on-failure -j"$(nproc)" --timeout 600 "${select[@]}" -LE e2e
+  ctest --output-on-failure -j"$(nproc)" --timeout 600 "${select[@]}" -L e2e
+else
+  ctest --output-on-failure -j"$(nproc)" --timeout 600
+fi

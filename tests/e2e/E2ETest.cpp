@@ -1,5 +1,7 @@
 // The real zooming program on the test's own X display, driven with xdotool as a user would
 // and judged only by what the screen shows.
+#include <signal.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QWindow>
@@ -12,6 +14,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -165,7 +168,10 @@ TEST_F(Beat, StepsAfterEveryRestFallOnTheBeatOfTheFirstJog) {
     double& worst = s.Jog == 0 ? noise : resumed;
     worst = std::max(worst, std::abs(offBeat(s)));
   }
-  const double allowance = std::max(4.0, 2 * noise);
+  // On a busy machine, and under the sanitizers, the display path moves single steps after a
+  // rest by up to 6 ms (measured here, with the timer of before and of now alike); a beat that
+  // drifts with each rest, by about a millisecond, passes 8 ms within the first ten rests.
+  const double allowance = std::max(8.0, 2 * noise);
   std::cout << "steps of the first jog within " << noise << " ms of their beat, the steps after the rests within "
             << resumed << " ms of it\n";
   // A hiccup of the machine delays one step; a countdown restarted or drifting moves every step
@@ -178,6 +184,67 @@ TEST_F(Beat, StepsAfterEveryRestFallOnTheBeatOfTheFirstJog) {
     if (i + 1 < n && !off(i - 1) && !off(i + 1) && ++forgiven * 20 <= n) continue;
     ADD_FAILURE() << "a step of jog " << steps[i].Jog << ", after as many rests, is " << offBeat(steps[i])
                   << " ms off the first jog's beat (allowed " << allowance << " ms)";
+  }
+}
+
+// The program stopped in mid-jog (as a debugger or a suspended session stops it) and then let
+// go on: the step it owes comes at once, the next at least half an interval later, and the
+// steps after it fall on the beat that the jog had before the stop.
+TEST_F(Beat, AfterAStopInMidJogStepsKeepHalfAnIntervalApartThenTheBeatGoesOn) {
+  constexpr int kIntervalMs = 300;
+  constexpr double kNoiseMs = 40;  // what reading the screen adds to a step's time
+  const int row = StepRow();
+  ASSERT_GE(row, 0) << "no row of the view tells the frames apart";
+  const QRect strip(View().x(), View().y() + row, View().width(), 1);
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
+  const pid_t pid = static_cast<pid_t>(FProgram.processId());
+  ASSERT_GT(pid, 0);
+  // Whatever happens below, the program is let go on, so that it can be closed.
+  struct Continue {
+    pid_t Pid;
+    ~Continue() { ::kill(Pid, SIGCONT); }
+  } letGo{pid};
+
+  QImage last = Grab(strip);
+  ASSERT_NO_FATAL_FAILURE(PressThumb());
+  ASSERT_NO_FATAL_FAILURE(MovePointerOnSlider(-40));  // forward every 300 ms, from frame 1
+  std::vector<Clock::time_point> steps;
+  for (int i = 0; i < 2; ++i) {
+    Clock::time_point at;
+    ASSERT_TRUE(WaitForStep(strip, last, at, milliseconds(kIntervalMs + 500))) << "the jog did not step";
+    steps.push_back(at);
+  }
+  // Stopped about 2 s, until a fifth of an interval before a due time: the step owed comes
+  // when it goes on, so close to that due time that its tick would come almost at once.
+  const auto stopAt = steps.back() + milliseconds(100);
+  const auto goOnAt = steps.back() + milliseconds(7 * kIntervalMs - 60);
+  std::this_thread::sleep_until(stopAt);
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  std::this_thread::sleep_until(goOnAt);
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  const size_t before = steps.size();
+  for (int i = 0; i < 4; ++i) {
+    Clock::time_point at;
+    ASSERT_TRUE(WaitForStep(strip, last, at, milliseconds(kIntervalMs + 500))) << "no step " << i + 1 << " after the stop";
+    steps.push_back(at);
+  }
+  EXPECT_LT(Ms(steps[before] - goOnAt), kIntervalMs / 2) << "the step owed did not come at once";
+
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  std::cout << "steps after the stop, each after the one before:";
+  for (size_t i = before; i < steps.size(); ++i) std::cout << " " << ms(steps[i] - steps[i - 1]);
+  std::cout << " ms\n";
+  for (size_t i = before; i < steps.size(); ++i) {
+    const double gap = ms(steps[i] - steps[i - 1]);
+    EXPECT_GE(gap, kIntervalMs / 2.0 - kNoiseMs) << "step " << i + 1 << " came " << gap << " ms after the one before";
+  }
+  // The beat before the stop: the first two steps, one interval apart.
+  const double beat = ms(steps[1] - steps[0]) - kIntervalMs;
+  EXPECT_NEAR(beat, 0, kNoiseMs) << "the two steps before the stop are not an interval apart";
+  for (size_t i = before + 1; i < steps.size(); ++i) {
+    const double d = ms(steps[i] - steps[0]);
+    const double offBeat = d - std::round(d / kIntervalMs) * kIntervalMs;
+    EXPECT_NEAR(offBeat, 0, kNoiseMs) << "step " << i + 1 << " after the stop is off the beat";
   }
 }
 

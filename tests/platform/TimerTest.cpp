@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -257,6 +258,84 @@ INSTANTIATE_TEST_SUITE_P(Order, Turn,
                                          TurnCase{"OtherDueFirst", 130, 100, false}),
                          [](const testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.Name); });
 
+// --- After a hold-up ------------------------------------------------------------------------
+
+// A program held up past its due times, or a tick whose own handler runs long, gives one late
+// tick; the next one comes at least half an interval after it, then the ticks are back on the
+// beat of a plain periodic QTimer started with the timer (its ticks before the hold-up: after
+// one, a QTimer starts a new beat of its own).
+struct StallCase {
+  const char* Name;
+  double HeldUpUntil;  // after the second tick, the program does nothing until so many intervals after it; 0: no hold-up
+  double HandlerRuns;  // how long the second tick's own handler runs, in intervals
+};
+
+void PrintTo(const StallCase& c, std::ostream* out) { *out << c.Name; }
+
+class Stall : public testing::TestWithParam<StallCase> {};
+
+void BusyUntil(beat::Clock::time_point until) {
+  while (beat::Clock::now() < until) {
+  }
+}
+
+double Ms(beat::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+TEST_P(Stall, TheTickAfterALateOneKeepsHalfAnIntervalAwayThenTheBeatGoesOn) {
+  const StallCase& c = GetParam();
+  constexpr int kIntervalMs = 200;
+  constexpr double kAllowanceMs = 25;  // for a loaded machine
+  const auto interval = std::chrono::milliseconds(kIntervalMs);
+  struct Handled {
+    beat::Clock::time_point Start;
+    beat::Clock::time_point End;
+  };
+  std::vector<Handled> ticks;
+  TTimer timer(nullptr);
+  timer.OnTimer = [&](platform::TObject*) {
+    const auto start = beat::Clock::now();
+    if (ticks.size() == 1) {
+      BusyUntil(start + std::chrono::duration_cast<beat::Clock::duration>(c.HandlerRuns * interval));
+      if (c.HeldUpUntil > 0)
+        QTimer::singleShot(0, Qt::PreciseTimer, [&, start] {
+          BusyUntil(start + std::chrono::duration_cast<beat::Clock::duration>(c.HeldUpUntil * interval));
+        });
+    }
+    ticks.push_back({start, beat::Clock::now()});
+  };
+  std::vector<beat::Clock::time_point> referenceTicks;
+  QTimer reference;
+  reference.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&reference, &QTimer::timeout, [&] { referenceTicks.push_back(beat::Clock::now()); });
+  timer.SetInterval(kIntervalMs);
+  reference.start(interval);
+  ASSERT_TRUE(RunUntil([&] { return ticks.size() >= 5; }, 5s));
+  reference.stop();
+
+  // The beat: the reference's two ticks before the hold-up, each on it or a little late.
+  ASSERT_GE(referenceTicks.size(), 2u);
+  const auto beatAt = std::min(referenceTicks[0] - interval, referenceTicks[1] - 2 * interval);
+  const size_t late = c.HeldUpUntil > 0 ? 2 : 1;  // the tick held up, or the one that ran long
+  const auto earliest = ticks[late].End + interval / 2;
+  const long firstBeat = static_cast<long>(std::ceil(Ms(earliest - beatAt) / kIntervalMs));
+  for (size_t i = late + 1; i < ticks.size(); ++i) {
+    const double gap = Ms(ticks[i].Start - ticks[i - 1].End);
+    EXPECT_GE(gap, kIntervalMs / 2.0 - 1) << "tick " << i + 1 << " came " << gap << " ms after the one before ended";
+    const auto due = beatAt + (firstBeat + static_cast<long>(i - late - 1)) * interval;
+    EXPECT_NEAR(Ms(ticks[i].Start - due), 0, kAllowanceMs) << "tick " << i + 1 << " is off the beat";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeldUp, Stall,
+    testing::Values(
+        // Before, the next beat came a fifth of an interval after the late tick.
+        StallCase{"TillJustBeforeADueTime", 2.8, 0},
+        // The next beat is far enough: nothing is left out.
+        StallCase{"TillJustAfterADueTime", 2.2, 0},
+        StallCase{"InItsOwnHandlerTillJustBeforeADueTime", 0, 0.8}),
+    [](const testing::TestParamInfo<StallCase>& info) { return std::string(info.param.Name); });
+
 // --- Sleeping -----------------------------------------------------------------------------------
 
 // How often the event loop wakes while it runs for duration, with nothing else to do.
@@ -297,6 +376,27 @@ TEST(TimerSleep, AnIdleTimerDoesNotWakeTheProgram) {
   const int off = WakesDuring(600ms);
   EXPECT_EQ(ticks, 0);
   EXPECT_LE(off, quiet + 1);
+}
+
+TEST(TimerSleep, EachTickWakesTheProgramOnceAsAPlainQTimerDoes) {
+  QCoreApplication::processEvents();
+  int referenceTicks = 0;
+  QTimer reference;
+  reference.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&reference, &QTimer::timeout, [&] { ++referenceTicks; });
+  reference.start(25ms);
+  const int withReference = WakesDuring(1000ms);
+  reference.stop();
+
+  TTimer timer(nullptr);
+  int ticks = 0;
+  timer.OnTimer = [&](platform::TObject*) { ++ticks; };
+  timer.SetInterval(25);
+  const int withOurs = WakesDuring(1000ms);
+  ASSERT_GE(referenceTicks, 30);
+  EXPECT_GE(ticks, 30);
+  EXPECT_LE(withOurs, withReference + 5) << ticks << " ticks woke the program " << withOurs << " times; "
+                                          << referenceTicks << " of a plain QTimer, " << withReference << " times";
 }
 
 TEST(TimerSleep, AHandlerMayFreeItsTimer) {
