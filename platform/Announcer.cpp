@@ -2,6 +2,7 @@
 // announcement hides it, renames it and shows it again, which is what screen readers speak.
 #include "platform/Announcer.h"
 
+#include <QAccessible>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +45,13 @@ void TAnnouncer::Say(const std::string& text) {
   FWaiting.clear();
   FSaid = text;
   FSaidAt = TClock::now();
+  // Hidden and shown again, it is spoken; with no assistive technology listening, Qt passes
+  // those events to no one, and the hiding and showing cost a good part of a tick's work. It
+  // is named all the same, so that one that starts listening reads what was said last.
+  if (Visible() && !QAccessible::isActive()) {
+    SetAccessibleName(text);
+    return;
+  }
   SetVisible(false);
   SetAccessibleName(text);
   SetVisible(true);

@@ -227,6 +227,45 @@ TEST_F(Accessibility, AnnouncementsComeOnShowAtTheAnnouncersPace) {
   EXPECT_EQ(announcer->Said(), "Image 6 sur 8");
 }
 
+// With no assistive technology listening, an announcement only renames the announcer, which
+// stays on show; one that starts listening reads the last one said, and hears the next.
+TEST_F(Accessibility, AnnouncementsMadeWhileNoOneListensLeaveTheLastOneToRead) {
+  auto* announcer = new platform::TAnnouncer(host.get());
+  announcer->SetParent(host.get());
+  announcer->SetMinimumGap(std::chrono::milliseconds(0));
+  announcer->Announce("Image 1 sur 8");
+  SetActive(false);
+  ASSERT_FALSE(QAccessible::isActive());
+  int hidden = 0;
+  struct HideCounter : QObject {
+    int* count;
+    explicit HideCounter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Hide) ++*count;
+      return false;
+    }
+  } counter(&hidden);
+  announcer->Widget()->installEventFilter(&counter);
+  for (const char* text : {"Image 2 sur 8", "Image 3 sur 8", "Image 4 sur 8"}) {
+    announcer->Announce(text);
+    EXPECT_EQ(announcer->Widget()->accessibleName(), QString(text));
+    EXPECT_TRUE(announcer->Widget()->isVisible());
+  }
+  EXPECT_EQ(hidden, 0);
+  announcer->Widget()->removeEventFilter(&counter);
+
+  SetActive(true);
+  ASSERT_TRUE(QAccessible::isActive());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(announcer->Widget())->text(QAccessible::Name),
+            "Image 4 sur 8");
+  Events().clear();
+  announcer->Announce("Image 5 sur 8");
+  std::vector<QString> shown;
+  for (const Event& e : Events())
+    if (e.type == QAccessible::ObjectShow && e.object == announcer->Widget()) shown.push_back(e.value.toString());
+  EXPECT_EQ(shown, std::vector<QString>{"Image 5 sur 8"});
+}
+
 TEST_F(Accessibility, ASliderWhoseValueIsNotOfferedHasNoValueToSet) {
   bar->SetAccessibleValue(false);
   EXPECT_EQ(Slider()->valueInterface(), nullptr);
