@@ -22,7 +22,10 @@ TAnnouncer::~TAnnouncer() = default;
 
 void TAnnouncer::Announce(const std::string& text) {
   const auto since = TClock::now() - FSaidAt;
-  if (FSaid.empty() || since >= FMinimumGap) {
+  // The gap is for a listener's queue. With no assistive technology listening nothing queues
+  // up: the text is kept at once for one that starts listening, and no timer wakes the program
+  // to say what would wait.
+  if (FSaid.empty() || since >= FMinimumGap || !QAccessible::isActive()) {
     Say(text);
     return;
   }

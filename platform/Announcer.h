@@ -20,7 +20,8 @@ class TAnnouncer : public TControl {
 
   // Says text, or, within the minimum gap of the latest announcement, once the gap has passed;
   // a newer announcement replaces one that waits. Screen readers queue what they are given,
-  // so the gap keeps a fast run of announcements from piling up behind what it tells of.
+  // so the gap keeps a fast run of announcements from piling up behind what it tells of; with
+  // no assistive technology listening, nothing waits.
   void Announce(const std::string& text);
   // Says text at once, and drops an announcement that waits.
   void AnnounceNow(const std::string& text);

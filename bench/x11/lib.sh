@@ -25,3 +25,12 @@ cleanup() {
   wait 2>/dev/null || true
   rm -rf "$tmp"
 }
+# The CPUs this process may run on, one number per line, from its affinity list ("0-3,8").
+allowed_cpus() {
+  local list range ranges
+  list=$(awk '/^Cpus_allowed_list:/ {print $2}' /proc/self/status)
+  IFS=, read -ra ranges <<<"$list"
+  for range in "${ranges[@]}"; do
+    if [[ "$range" == *-* ]]; then seq "${range%-*}" "${range#*-}"; else echo "$range"; fi
+  done
+}

@@ -110,11 +110,18 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
-# Pinned, when the machine has the cores, the X server and the measured program do not trade
-# places with each other or with other work between runs, which steadies the figures.
+# Pinned, the X server and the measured program do not trade places with each other or with
+# other work between runs, which steadies the figures. They take their cores from those this
+# script may use (taskset -c 4,5 bench/x11/measure.sh): of three or more, the second and the
+# third, leaving the first to the script and to xdotool; of two, one each.
 pin_server=() pin_client=()
-if command -v taskset >/dev/null && (($(nproc) >= 3)); then
-  pin_server=(taskset -c 1) pin_client=(taskset -c 2)
+if command -v taskset >/dev/null; then
+  mapfile -t cpus < <(allowed_cpus)
+  if ((${#cpus[@]} >= 3)); then
+    pin_server=(taskset -c "${cpus[1]}") pin_client=(taskset -c "${cpus[2]}")
+  elif ((${#cpus[@]} == 2)); then
+    pin_server=(taskset -c "${cpus[0]}") pin_client=(taskset -c "${cpus[1]}")
+  fi
 fi
 "${pin_server[@]}" Xvfb -displayfd 3 -noreset -br -nolisten tcp -screen 0 1024x768x24 \
   3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &

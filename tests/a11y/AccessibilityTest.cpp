@@ -228,11 +228,12 @@ TEST_F(Accessibility, AnnouncementsComeOnShowAtTheAnnouncersPace) {
 }
 
 // With no assistive technology listening, an announcement only renames the announcer, which
-// stays on show; one that starts listening reads the last one said, and hears the next.
+// stays on show, and at once, since no listener's queue needs the gap; one that starts
+// listening reads the last one said, and hears the next.
 TEST_F(Accessibility, AnnouncementsMadeWhileNoOneListensLeaveTheLastOneToRead) {
   auto* announcer = new platform::TAnnouncer(host.get());
   announcer->SetParent(host.get());
-  announcer->SetMinimumGap(std::chrono::milliseconds(0));
+  announcer->SetMinimumGap(std::chrono::minutes(1));
   announcer->Announce("Image 1 sur 8");
   SetActive(false);
   ASSERT_FALSE(QAccessible::isActive());
@@ -249,6 +250,8 @@ TEST_F(Accessibility, AnnouncementsMadeWhileNoOneListensLeaveTheLastOneToRead) {
   for (const char* text : {"Image 2 sur 8", "Image 3 sur 8", "Image 4 sur 8"}) {
     announcer->Announce(text);
     EXPECT_EQ(announcer->Widget()->accessibleName(), QString(text));
+    EXPECT_EQ(announcer->Said(), text);
+    EXPECT_EQ(announcer->Waiting(), "");
     EXPECT_TRUE(announcer->Widget()->isVisible());
   }
   EXPECT_EQ(hidden, 0);
@@ -259,11 +262,14 @@ TEST_F(Accessibility, AnnouncementsMadeWhileNoOneListensLeaveTheLastOneToRead) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(announcer->Widget())->text(QAccessible::Name),
             "Image 4 sur 8");
   Events().clear();
+  // Listened to, the announcer keeps its pace again.
   announcer->Announce("Image 5 sur 8");
+  EXPECT_EQ(announcer->Waiting(), "Image 5 sur 8");
+  announcer->AnnounceNow("Image 6 sur 8");
   std::vector<QString> shown;
   for (const Event& e : Events())
     if (e.type == QAccessible::ObjectShow && e.object == announcer->Widget()) shown.push_back(e.value.toString());
-  EXPECT_EQ(shown, std::vector<QString>{"Image 5 sur 8"});
+  EXPECT_EQ(shown, std::vector<QString>{"Image 6 sur 8"});
 }
 
 TEST_F(Accessibility, ASliderWhoseValueIsNotOfferedHasNoValueToSet) {

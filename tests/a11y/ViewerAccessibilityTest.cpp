@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include "tests/viewer/ViewerFixture.h"
 
@@ -11,6 +14,21 @@ namespace {
 using viewer::Form1;
 
 class ViewerAccessibility : public viewertest::ViewerTest {};
+
+// For the span of a test, as when a screen reader listens: Qt then sends its events on, to
+// no one here, and the announcer keeps its pace for the listener's queue.
+class Listening {
+ public:
+  Listening() { SetActive(true); }
+  ~Listening() { SetActive(false); }
+  Listening(const Listening&) = delete;
+  Listening& operator=(const Listening&) = delete;
+
+ private:
+  static void SetActive(bool active) {
+    if (QPlatformAccessibility* a = QGuiApplicationPrivate::platformIntegration()->accessibility()) a->setActive(active);
+  }
+};
 
 QString Text(const platform::TControl& control, QAccessible::Text t) {
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control.Widget());
@@ -81,6 +99,8 @@ TEST_F(ViewerAccessibility, ASetValueHoldsTheJogUntilTheCentreIsSet) {
 // The frames a jog shows are announced at the announcer's pace, the frame at its end at once;
 // the close button, which keeps the focus, describes the frame on show.
 TEST_F(ViewerAccessibility, AJogAnnouncesItsFramesAndTheFrameItEndsOn) {
+  const Listening reader;
+  ASSERT_TRUE(QAccessible::isActive());
   WriteFrames();
   CreateWindow();
   Tick();
