@@ -57,7 +57,7 @@ TShiftState ShiftOf(Qt::KeyboardModifiers mods) {
 // Sees the keys of a window before its focused widget does, and the window's deactivation.
 //
 // A key held down repeats: the X server sends a release and a press for each repeat, which Qt
-// flags as auto-repeats. While an assistive technology listens, though, Qt hands every key to
+// flags as auto-repeats, or presses alone to a program that asks for them (KeyRepeat.h). While an assistive technology listens, though, Qt hands every key to
 // it first over the accessibility bus and delivers it once answered, and then its flags
 // cannot be trusted: a held key often looks released and pressed again, and the last release
 // of a key may come flagged as a repeat. So, while assistive technologies are active, the

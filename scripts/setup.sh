@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-private-dev qt6-tools-dev libqt6opengl6-dev
+  qt6-base-dev qt6-base-private-dev qt6-tools-dev libqt6opengl6-dev libxcb-xkb-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
   sway grim wtype qt6-wayland libwayland-dev

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/Application.h"
+#include "platform/KeyRepeat.h"
 #include "viewer/CommandLine.h"
 #include "viewer/Unit1.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   platform::Application->Initialize();
   // As packaging/zooming.desktop is named.
   platform::Application->SetDesktopFileName("zooming");
+  // A jog key held down holds the jog: its repeats must never read as letting go.
+  platform::SetKeyRepeatsAsPresses(true);
   if (const auto status = viewer::ChooseFolder(command, std::cerr)) return *status;
   platform::Application->CreateForm(viewer::Form1);
   return platform::Application->Run();

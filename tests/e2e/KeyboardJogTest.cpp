@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/KeyRepeat.h"
 #include "tests/e2e/ViewerOnScreen.h"
 
 namespace e2e {
@@ -93,15 +94,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.Name); });
 
 // The held-key cases above rely on this: the X server repeats a key held down, so a key held
-// for a few steps reaches the program as many presses (and, for clients that ask for it, as
-// releases flagged as repeats).
-TEST_F(KeyboardJog, TheServerRepeatsAHeldKey) {
+// for a few steps reaches the program as many presses. Asked, as the viewer asks, the server
+// sends them as presses alone; else each repeat comes as a release too, which Qt tells from the
+// key coming up only if the press after it already waits in its queue, and a busy machine can
+// hand it the release first. Either way, letting go is one release.
+struct RepeatCase {
+  const char* Name;
+  bool AsPresses;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* out) { *out << c.Name; }
+
+class HeldKeyRepeats : public KeyboardJog, public testing::WithParamInterface<RepeatCase> {
+ protected:
+  void TearDown() override {
+    platform::SetKeyRepeatsAsPresses(false);
+    KeyboardJog::TearDown();
+  }
+};
+
+TEST_P(HeldKeyRepeats, ReachAWindowAsAsked) {
+  const RepeatCase& c = GetParam();
+  ASSERT_TRUE(platform::SetKeyRepeatsAsPresses(c.AsPresses));
   class Counter : public QWindow {
    public:
     int Presses = 0;
+    int Releases = 0;           // releases of every kind
+    int RepeatReleases = 0;     // those Qt flags as a repeat's
 
    protected:
     void keyPressEvent(QKeyEvent*) override { ++Presses; }
+    void keyReleaseEvent(QKeyEvent* e) override {
+      ++Releases;
+      if (e->isAutoRepeat()) ++RepeatReleases;
+    }
   } probe;
   probe.setGeometry(20, 600, 160, 100);
   probe.show();
@@ -109,10 +135,27 @@ TEST_F(KeyboardJog, TheServerRepeatsAHeldKey) {
   ASSERT_NO_FATAL_FAILURE(Xdo({"windowfocus", "--sync", QString::number(probe.winId())}));
   ASSERT_NO_FATAL_FAILURE(KeyDown("Up"));
   Pause(1500ms);
+  const int presses = probe.Presses;
+  const int releases = probe.Releases;
+  const int repeatReleases = probe.RepeatReleases;
   ASSERT_NO_FATAL_FAILURE(KeyUp("Up"));
+  EXPECT_TRUE(WaitUntil([&] { return probe.Releases == releases + 1; }, 1s)) << "letting go sent no release";
   Pause(100ms);
-  EXPECT_GT(probe.Presses, 5) << "the server did not repeat the held key";
+  EXPECT_GT(presses, 5) << "the server did not repeat the held key";
+  if (c.AsPresses) {
+    EXPECT_EQ(releases, 0) << "a held key's repeats came with releases";
+  } else {
+    EXPECT_EQ(releases, presses - 1) << "each repeat should come as a release and a press";
+    EXPECT_EQ(repeatReleases, releases) << "on an idle machine Qt flags every repeat's release";
+  }
+  EXPECT_EQ(probe.Releases, releases + 1);
+  EXPECT_EQ(probe.RepeatReleases, repeatReleases) << "letting go read as a repeat";
 }
+
+INSTANTIATE_TEST_SUITE_P(Server, HeldKeyRepeats,
+                         testing::Values(RepeatCase{"AsPressesAlone", true},
+                                         RepeatCase{"AsReleasesAndPresses", false}),
+                         [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.Name); });
 
 // Repeated key-downs of a key already down, as a keyboard repeats it, neither stop the jog nor
 // restart its countdown.
