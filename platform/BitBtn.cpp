@@ -24,6 +24,7 @@ class ButtonWidget : public QPushButton {
     });
   }
   void Detach() { FOwner = nullptr; }
+  const TBitBtn* Owner() const { return FOwner; }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
@@ -58,8 +59,14 @@ class AccessibleButton : public QAccessibleWidget {
  public:
   explicit AccessibleButton(QPushButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
 
+  // The button's own texts, which Qt's widget gets only while an assistive technology listens.
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return Caption();
+    const TBitBtn* owner = static_cast<const ButtonWidget*>(widget())->Owner();
+    if (t == QAccessible::Name) {
+      if (owner == nullptr || owner->AccessibleName().empty()) return Caption();
+      return QString::fromStdString(owner->AccessibleName());
+    }
+    if (t == QAccessible::Description && owner != nullptr) return QString::fromStdString(owner->AccessibleDescription());
     if (t == QAccessible::Accelerator) return AccessKey();
     return QAccessibleWidget::text(t);
   }

@@ -3,9 +3,12 @@
 // grab ends a left drag at once.
 #include "platform/Controls.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QWindow>
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
 
 #include "platform/ControlWidget.h"
 #include "platform/Guard.h"
@@ -66,6 +69,34 @@ int GPaintDepth = 0;
 
 }  // namespace
 
+// The controls whose widgets lag behind their accessible texts, which changed while no
+// assistive technology listened: Qt would have made an interface for each change only to pass
+// it to no one, work a viewer that renames its view at every step would pay for at every step.
+// When one starts listening, they are all given their texts before it reads anything.
+struct TAccessibleTexts : QAccessible::ActivationObserver {
+  static TAccessibleTexts& Get() {
+    // Never destroyed: controls may outlive the statics of this file.
+    static auto* texts = new TAccessibleTexts;
+    return *texts;
+  }
+  void Behind(TControl* control) {
+    if (!FObserving) {
+      QAccessible::installActivationObserver(this);
+      FObserving = true;
+    }
+    FBehind.insert(control);
+  }
+  void Gone(TControl* control) { FBehind.erase(control); }
+  void accessibilityActiveChanged(bool active) override {
+    if (!active) return;
+    for (TControl* control : std::exchange(FBehind, {})) control->PublishAccessibleTexts();
+  }
+
+ private:
+  std::unordered_set<TControl*> FBehind;
+  bool FObserving = false;
+};
+
 TControl::TControl(TComponent* AOwner) : TControl(AOwner, new ControlWidget(this)) {}
 
 TControl::TControl(TComponent* AOwner, QWidget* widget) : TComponent(AOwner), FWidget(widget) {
@@ -73,6 +104,7 @@ TControl::TControl(TComponent* AOwner, QWidget* widget) : TComponent(AOwner), FW
 }
 
 TControl::~TControl() {
+  TAccessibleTexts::Get().Gone(this);
   EndDrag(this);
   if (auto* w = dynamic_cast<ControlWidget*>(FWidget.data())) w->Detach();
   DestroyComponents();
@@ -141,25 +173,29 @@ TAccessibleFacts TControl::AccessibleFacts() const {
   return facts;
 }
 
-std::string TControl::AccessibleName() const {
-  return FWidget ? FWidget->accessibleName().toStdString() : std::string();
-}
-
 void TControl::SetAccessibleName(const std::string& v) {
-  if (!FWidget) return;
-  // Qt announces every change of the name; an unchanged name is no change.
-  const QString text = QString::fromStdString(v);
-  if (text != FWidget->accessibleName()) FWidget->setAccessibleName(text);
-}
-
-std::string TControl::AccessibleDescription() const {
-  return FWidget ? FWidget->accessibleDescription().toStdString() : std::string();
+  if (v == FAccessibleName) return;
+  FAccessibleName = v;
+  PublishAccessibleTexts();
 }
 
 void TControl::SetAccessibleDescription(const std::string& v) {
+  if (v == FAccessibleDescription) return;
+  FAccessibleDescription = v;
+  PublishAccessibleTexts();
+}
+
+void TControl::PublishAccessibleTexts() {
   if (!FWidget) return;
-  const QString text = QString::fromStdString(v);
-  if (text != FWidget->accessibleDescription()) FWidget->setAccessibleDescription(text);
+  if (!QAccessible::isActive()) {
+    TAccessibleTexts::Get().Behind(this);
+    return;
+  }
+  // Qt announces every change of a text; an unchanged text is no change.
+  const QString name = QString::fromStdString(FAccessibleName);
+  if (name != FWidget->accessibleName()) FWidget->setAccessibleName(name);
+  const QString description = QString::fromStdString(FAccessibleDescription);
+  if (description != FWidget->accessibleDescription()) FWidget->setAccessibleDescription(description);
 }
 
 void TControl::HandlePaint(QPainter& painter) {

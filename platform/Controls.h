@@ -91,13 +91,15 @@ class NEWTRACKBAR_EXPORT TControl : public TComponent {
   /// here are the defaults; a control with a role or a value of its own adds them.
   virtual TAccessibleFacts AccessibleFacts() const;
   /// The name assistive technologies know the control by; empty for the control's default.
+  /// Qt is told of a new name or description, and passes it on, while an assistive technology
+  /// listens; with none, the texts are only kept, and Qt is given them when one starts.
   ///@{
-  std::string AccessibleName() const;
+  const std::string& AccessibleName() const { return FAccessibleName; }
   void SetAccessibleName(const std::string& v);
   ///@}
   /// The description assistive technologies give of the control.
   ///@{
-  std::string AccessibleDescription() const;
+  const std::string& AccessibleDescription() const { return FAccessibleDescription; }
   void SetAccessibleDescription(const std::string& v);
   ///@}
   /// An assistive technology sets the value that AccessibleFacts offers as settable.
@@ -152,6 +154,11 @@ class NEWTRACKBAR_EXPORT TControl : public TComponent {
 
  private:
   friend class TWinControl;
+  friend struct TAccessibleTexts;
+
+  /// Gives the widget the accessible texts, now if an assistive technology listens, else
+  /// once one starts.
+  void PublishAccessibleTexts();
 
   QPointer<QWidget> FWidget;
   TWinControl* FParent = nullptr;
@@ -162,6 +169,8 @@ class NEWTRACKBAR_EXPORT TControl : public TComponent {
   bool FVisible = true;
   int FCursor = 0;
   std::string FHint;
+  std::string FAccessibleName;
+  std::string FAccessibleDescription;
   bool FShowHint = false;
   int FHelpContext = 0;
 

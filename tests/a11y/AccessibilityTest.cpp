@@ -249,7 +249,7 @@ TEST_F(Accessibility, AnnouncementsMadeWhileNoOneListensLeaveTheLastOneToRead) {
   announcer->Widget()->installEventFilter(&counter);
   for (const char* text : {"Image 2 sur 8", "Image 3 sur 8", "Image 4 sur 8"}) {
     announcer->Announce(text);
-    EXPECT_EQ(announcer->Widget()->accessibleName(), QString(text));
+    EXPECT_EQ(announcer->AccessibleName(), text);
     EXPECT_EQ(announcer->Said(), text);
     EXPECT_EQ(announcer->Waiting(), "");
     EXPECT_TRUE(announcer->Widget()->isVisible());
@@ -261,6 +261,7 @@ TEST_F(Accessibility, AnnouncementsMadeWhileNoOneListensLeaveTheLastOneToRead) {
   ASSERT_TRUE(QAccessible::isActive());
   EXPECT_EQ(QAccessible::queryAccessibleInterface(announcer->Widget())->text(QAccessible::Name),
             "Image 4 sur 8");
+  EXPECT_EQ(announcer->Widget()->accessibleName(), "Image 4 sur 8") << "Qt's widget kept an old name";
   Events().clear();
   // Listened to, the announcer keeps its pace again.
   announcer->Announce("Image 5 sur 8");

@@ -35,6 +35,8 @@ QString Text(const platform::TControl& control, QAccessible::Text t) {
   return iface != nullptr ? iface->text(t) : QStringLiteral("(no interface)");
 }
 
+// Read with no assistive technology listening, and by one that starts listening mid-jog,
+// which finds Qt's own widgets named after the frame on show too.
 TEST_F(ViewerAccessibility, ViewIsNamedAfterTheFrameItShows) {
   WriteFrames();
   CreateWindow();
@@ -43,8 +45,13 @@ TEST_F(ViewerAccessibility, ViewIsNamedAfterTheFrameItShows) {
   viewer::FrameStep = +1;
   Tick(2);
   EXPECT_EQ(Text(*Form1->ImgVue, QAccessible::Name), "Image 3 sur 8");
+  EXPECT_EQ(Text(*Form1->BitBtn1, QAccessible::Description), "Image 3 sur 8");
   Tick(9);  // held at the last frame
   EXPECT_EQ(Text(*Form1->ImgVue, QAccessible::Name), "Image 8 sur 8");
+  const Listening reader;
+  EXPECT_EQ(Form1->ImgVue->Widget()->accessibleName(), "Image 8 sur 8");
+  EXPECT_EQ(Form1->BitBtn1->Widget()->accessibleDescription(), "Image 8 sur 8, dernière image");
+  EXPECT_EQ(Text(*Form1->BitBtn1, QAccessible::Name), "Fermer");
 }
 
 TEST_F(ViewerAccessibility, SliderAndCloseButtonKeepTheirRolesAndNames) {
