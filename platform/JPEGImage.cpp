@@ -407,8 +407,8 @@ void DecodeAhead(const std::vector<TGraphic*>& order, int maxWidth, int maxHeigh
   // Decoding ahead only saves the draws time: what it cannot do for want of memory now, the
   // draw does, and reports if it fails then.
   try {
+    // Once every frame is decoded there is no ticket, and nothing to allocate at each step.
     std::vector<const TDecodeScheduler::TTicket*> tickets;
-    tickets.reserve(order.size());
     for (TGraphic* graphic : order) {
       auto* jpeg = dynamic_cast<TJPEGImage*>(graphic);
       if (jpeg == nullptr) continue;

@@ -23,6 +23,7 @@ constexpr Word kCentre = 3;
 // its own size, so a frame's file data can go once that part is decoded.
 void DecodeAheadOfTheView() {
   std::vector<platform::TGraphic*> order;
+  order.reserve(Frames.size());
   const int ahead = FrameStep < 0 ? -1 : +1;
   for (int i = FrameIndex; i >= 1 && i <= 8; i += ahead)
     if (Frames[i] != nullptr) order.push_back(Frames[i]->Picture().Graphic());
