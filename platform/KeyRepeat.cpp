@@ -5,10 +5,17 @@
 
 #if defined(ZOOMING_XCB_XKB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
-// The header names a member "explicit", a keyword in C++.
+// The header names a member "explicit", a keyword in C++: renamed while it is read.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #include <cstdlib>
 #endif
