@@ -9,9 +9,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QVariant>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -25,6 +22,7 @@
 #include "platform/Image.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
+#include "tests/support/Listening.h"
 
 namespace {
 
@@ -61,9 +59,7 @@ std::vector<int> ValueEvents(QObject* object) {
 
 class Accessibility : public testing::Test {
  protected:
-  static void SetActive(bool active) {
-    if (QPlatformAccessibility* a = QGuiApplicationPrivate::platformIntegration()->accessibility()) a->setActive(active);
-  }
+  static void SetActive(bool active) { testsupport::SetAccessibilityActive(active); }
 
   void SetUp() override {
     // As when an assistive technology is listening: Qt then sends its events, here to Record.

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
+#include "tests/support/Listening.h"
 #include "tests/viewer/ViewerFixture.h"
 
 namespace {
@@ -15,20 +13,7 @@ using viewer::Form1;
 
 class ViewerAccessibility : public viewertest::ViewerTest {};
 
-// For the span of a test, as when a screen reader listens: Qt then sends its events on, to
-// no one here, and the announcer keeps its pace for the listener's queue.
-class Listening {
- public:
-  Listening() { SetActive(true); }
-  ~Listening() { SetActive(false); }
-  Listening(const Listening&) = delete;
-  Listening& operator=(const Listening&) = delete;
-
- private:
-  static void SetActive(bool active) {
-    if (QPlatformAccessibility* a = QGuiApplicationPrivate::platformIntegration()->accessibility()) a->setActive(active);
-  }
-};
+using testsupport::Listening;
 
 QString Text(const platform::TControl& control, QAccessible::Text t) {
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control.Widget());

@@ -9,13 +9,11 @@
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <string>
 #include <vector>
 
 #include "slider/NewTrackBarWidget.h"
+#include "tests/support/Listening.h"
 
 namespace {
 
@@ -39,9 +37,7 @@ void Record(QAccessibleEvent* event) {
 
 class WidgetAccessibility : public testing::Test {
  protected:
-  static void SetActive(bool active) {
-    if (QPlatformAccessibility* a = QGuiApplicationPrivate::platformIntegration()->accessibility()) a->setActive(active);
-  }
+  static void SetActive(bool active) { testsupport::SetAccessibilityActive(active); }
 
   WidgetAccessibility() {
     // As when an assistive technology is listening: Qt then sends its events, here to Record.

@@ -9,13 +9,13 @@
 #include <QWidget>
 #include <QWindow>
 #include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
 #include <ostream>
 #include <string>
 
 #include "tests/support/Grab.h"
+#include "tests/support/Listening.h"
 #include "tests/viewer/ViewerFixture.h"
 
 namespace {
@@ -105,9 +105,8 @@ TEST_F(KeyJog, AnAutoRepeatIsNoRelease) {
 // the repeat flags: a release followed by a press of the same key is a repeat, flagged or
 // not, and a release that no press follows is a release, flagged or not.
 TEST_F(KeyJog, WithAScreenReaderAReleaseThatAPressFollowsIsARepeat) {
-  QPlatformAccessibility* bus = QGuiApplicationPrivate::platformIntegration()->accessibility();
-  ASSERT_NE(bus, nullptr);
-  bus->setActive(true);
+  ASSERT_NE(QGuiApplicationPrivate::platformIntegration()->accessibility(), nullptr);
+  const testsupport::Listening reader;
   ASSERT_TRUE(QAccessible::isActive());
   Key(true, Qt::Key_Up);
   Key(false, Qt::Key_Up);  // a repeat, unflagged
@@ -117,7 +116,6 @@ TEST_F(KeyJog, WithAScreenReaderAReleaseThatAPressFollowsIsARepeat) {
   Key(false, Qt::Key_Up, Qt::NoModifier, true);  // the last release, flagged as a repeat
   EXPECT_TRUE(QTest::qWaitFor([&] { return !slider->Dragging(); }, 1000)) << "the jog never sprang back";
   ExpectAtRest();
-  bus->setActive(false);
 }
 
 TEST_F(KeyJog, LosingTheKeyboardSpringsTheJogBack) {
