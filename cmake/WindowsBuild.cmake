@@ -58,6 +58,8 @@ if(ZOOMING_BUILD_TESTS)
   zooming_add_windows_test(platform_beat_grid_test SOURCES tests/platform/BeatGridTest.cpp)
   zooming_add_windows_test(platform_jpeg_decoder_test SOURCES tests/platform/JpegDecoderTest.cpp
     LIBS jpeg_fixtures)
+  zooming_add_windows_test(platform_decode_scheduler_test SOURCES tests/platform/DecodeSchedulerTest.cpp
+    LIBS platform_decode)
   zooming_add_windows_test(platform_machine_limits_test SOURCES tests/platform/MachineLimitsWin32Test.cpp
     LIBS platform_decode)
 

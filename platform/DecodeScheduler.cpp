@@ -51,9 +51,10 @@ std::mutex gInstalledLock;
 
 #ifdef _WIN32
 // On Windows a thread's priority is a level around its process's, and a ready thread of a
-// higher level always runs before one of a lower: one level below the creating thread, the
-// workers give way to the window and its input at once, and still run level with the threads
-// of programs one level below normal. (The "nice value" below is that level.)
+// higher level always runs before one of a lower: one level below the creating thread (below
+// normal, in a program at normal priority), the workers give way to the window and its input
+// at once, and Windows lifts a thread that has waited a few seconds for the CPU, so a busy
+// window never holds them back for good. (The "nice value" below is that level.)
 int CurrentNice() {
   const int level = ::GetThreadPriority(::GetCurrentThread());
   return level == THREAD_PRIORITY_ERROR_RETURN ? THREAD_PRIORITY_NORMAL : level;
