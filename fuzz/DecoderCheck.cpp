@@ -15,8 +15,10 @@ constexpr int kViewWidth = 500;
 constexpr int kViewHeight = 340;
 
 std::string Fault(const char* what, int a, int b, int c, int d) {
-  return std::string(what) + " (" + std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(c) +
-         ", " + std::to_string(d) + ")";
+  std::string text = what;
+  text.append(" (").append(std::to_string(a)).append(", ").append(std::to_string(b)).append(", ");
+  text.append(std::to_string(c)).append(", ").append(std::to_string(d)).append(")");
+  return text;
 }
 
 std::string CheckDecoded(const platform::DecodedPixels& d, const platform::JpegHeader& h, int maxWidth,

@@ -19,7 +19,11 @@ int Distance(Rgb a, Rgb b) {
 }
 
 std::string Show(Rgb c) {
-  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+  // Appended piece by piece: GCC 12's optimiser warns falsely (-Wrestrict) on "(" + to_string().
+  std::string text = "(";
+  text.append(std::to_string(c.r)).append(",").append(std::to_string(c.g)).append(",");
+  text.append(std::to_string(c.b)).append(")");
+  return text;
 }
 
 Bytes ColourBlocksJpeg(const JpegOptions& options) {
