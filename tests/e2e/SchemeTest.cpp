@@ -1,9 +1,9 @@
 // The desktop's colour scheme on the real program: under qt6ct with a dark and a high-contrast
-// scheme of the tests' own (a private XDG_CONFIG_HOME), under a dark style and under Qt's gtk3
-// theme set dark, the window, the slider's panel and ticks, a label and the close button show
-// the colours that a plain Qt program gets in the same environment; a scheme replaced while
-// the program runs repaints them at once, with no input; the error box and the folder chooser
-// take the scheme too.
+// scheme of the tests' own (a private XDG_CONFIG_HOME), under a dark style (QT_STYLE_OVERRIDE or
+// -style) and under Qt's gtk3 theme set dark, the window, the slider's panel and ticks, a label
+// and the close button show the colours that a plain Qt program gets in the same environment;
+// a scheme replaced while the program runs repaints them at once, with no input; the error box
+// and the folder chooser take the scheme too.
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -36,11 +36,11 @@ struct Reference {
   QRgb operator[](const char* role) const { return Colour.value(role, 0x1000000); }
 };
 
-Reference PlainQt(const QProcessEnvironment& env) {
+Reference PlainQt(const QProcessEnvironment& env, const QStringList& args = {}) {
   QProcess probe;
   probe.setProcessEnvironment(env);
   probe.setProcessChannelMode(QProcess::SeparateChannels);
-  probe.start(ZOOMING_PALETTE_PROBE, {});
+  probe.start(ZOOMING_PALETTE_PROBE, args);
   Reference r;
   if (!probe.waitForFinished(10000)) return r;
   for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
@@ -108,7 +108,12 @@ class Qt6ct {
   QString FFolder;
 };
 
-enum class Theme { None, Qt6ctDark, Qt6ctHighContrast, AdwaitaDark, Gtk3Dark };
+enum class Theme { None, Qt6ctDark, Qt6ctHighContrast, AdwaitaDark, AdwaitaDarkOption, Gtk3Dark };
+
+// The command line that chooses the scheme, for the program as for any Qt program.
+QStringList SchemeArguments(Theme kind) {
+  return kind == Theme::AdwaitaDarkOption ? QStringList{"-style", "Adwaita-Dark"} : QStringList{};
+}
 
 struct SchemeRow {
   const char* Name;
@@ -122,6 +127,7 @@ void UseScheme(Theme kind, const QString& config, QProcessEnvironment& env) {
   env.insert("XDG_CONFIG_HOME", config);
   switch (kind) {
     case Theme::None:
+    case Theme::AdwaitaDarkOption:
       return;
     case Theme::Qt6ctDark:
     case Theme::Qt6ctHighContrast:
@@ -161,6 +167,7 @@ class UnderScheme : public ViewerOnScreen {
     ASSERT_NO_FATAL_FAILURE(UseScheme(Kind(), FConfig.path(), env));
     FEnvironment = env;
   }
+  QStringList Arguments() const override { return SchemeArguments(Kind()); }
   virtual Theme Kind() const = 0;
   // A scheme's face may be as black as the bare desktop: the window is painted once the grip shows.
   bool Painted(const QImage& client) const override {
@@ -189,7 +196,7 @@ class Schemes : public UnderScheme, public testing::WithParamInterface<SchemeRow
 };
 
 TEST_P(Schemes, TheWindowShowsTheColoursAPlainQtProgramGets) {
-  const Reference plain = PlainQt(FEnvironment);
+  const Reference plain = PlainQt(FEnvironment, Arguments());
   ASSERT_TRUE(plain.Colour.contains("Button")) << "the plain Qt program printed no palette";
   if (Kind() != Theme::None) {
     QProcessEnvironment bare = FEnvironment;
@@ -209,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Desktop, Schemes,
                                          SchemeRow{"Qt6ctDark", Theme::Qt6ctDark},
                                          SchemeRow{"Qt6ctHighContrast", Theme::Qt6ctHighContrast},
                                          SchemeRow{"AdwaitaDarkStyle", Theme::AdwaitaDark},
+                                         SchemeRow{"AdwaitaDarkStyleOption", Theme::AdwaitaDarkOption},
                                          SchemeRow{"Gtk3Dark", Theme::Gtk3Dark}),
                          [](const testing::TestParamInfo<SchemeRow>& info) { return std::string(info.param.Name); });
 

@@ -59,6 +59,8 @@ class ViewerOnScreen : public testing::Test {
   virtual bool StartsAtRest() const { return true; }
   // The program file to start.
   virtual QString Program() const { return ZOOMING_PROGRAM; }
+  // Its command line.
+  virtual QStringList Arguments() const { return {}; }
   // Whether the window's client area, as the screen shows it, has been painted: by default once
   // its background covers the bare desktop.
   virtual bool Painted(const QImage& client) const { return !TheDesktop().IsBare(client.pixel(kBackgroundSpot)); }
