@@ -44,6 +44,7 @@ wm_pid=$!
 # refuses to become so once running), and every helper process is up before the first test:
 # otherwise each test waits about 2.5 s on them. The boot's complaint that this 64-bit Wine has
 # no 32-bit rundll32 is kept in its log.
+if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi  # a server left by a run cut short
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 export WINEARCH=win64 WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml="
