@@ -122,7 +122,9 @@ kill "$example_pid" && wait "$example_pid" 2>/dev/null || true
 example_pid=
 
 # The chooser, as the menu entry opens it from an installed program, framed by a window manager.
-cmake --install "$build" --component Runtime --prefix "$work/usr" >/dev/null
+for component in Library Runtime; do
+  cmake --install "$build" --component "$component" --prefix "$work/usr" >/dev/null
+done
 exec_line=$(sed -n 's/^Exec=//p' "$work/usr/share/applications/zooming.desktop")
 read -ra entry <<<"${exec_line//%f/}"  # a menu gives no folder for %f
 openbox >/dev/null 2>&1 &
