@@ -13,9 +13,9 @@
 #include <span>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/JPEGImage.h"
-#include "platform/JpegDecoder.h"
+#include "platform/core/Exceptions.h"
+#include "platform/jpeg/JPEGImage.h"
+#include "platform/jpeg/JpegDecoder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Guard.h"
+#include "platform/core/Guard.h"
 #include "slider/NewTrackBarWidget.h"
 
 namespace slider {

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/Bitmap.h"
-#include "platform/Colors.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Colors.h"
 #include "slider/NewTrackBarAccessible.h"
 #include "slider/UNewTrackBar.h"
 

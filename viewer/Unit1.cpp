@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/JPEGImage.h"
+#include "platform/jpeg/JPEGImage.h"
 
 namespace viewer {
 

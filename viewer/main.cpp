@@ -2,8 +2,8 @@
 // of the working directory, stepped by a jog slider.
 #include <iostream>
 
-#include "platform/Application.h"
-#include "platform/KeyRepeat.h"
+#include "platform/core/Application.h"
+#include "platform/desktop/KeyRepeat.h"
 #include "viewer/CommandLine.h"
 #include "viewer/Unit1.h"
 

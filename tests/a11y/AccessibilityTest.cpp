@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Announcer.h"
-#include "platform/BitBtn.h"
-#include "platform/Form.h"
-#include "platform/Label.h"
-#include "platform/Shape.h"
-#include "platform/Image.h"
+#include "platform/a11y/Announcer.h"
+#include "platform/core/BitBtn.h"
+#include "platform/core/Form.h"
+#include "platform/core/Label.h"
+#include "platform/core/Shape.h"
+#include "platform/core/Image.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
 #include "tests/support/Listening.h"

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/Label.h"
+#include "platform/core/Label.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
 #include "viewer/Pictures.h"

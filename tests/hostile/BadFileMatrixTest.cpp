@@ -28,9 +28,9 @@
 
 #include <jerror.h>
 
-#include "platform/Application.h"
-#include "platform/Colors.h"
-#include "platform/JPEGImage.h"
+#include "platform/core/Application.h"
+#include "platform/core/Colors.h"
+#include "platform/jpeg/JPEGImage.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/PeakMemory.h"
 #include "viewer/Unit1.h"

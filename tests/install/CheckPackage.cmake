@@ -174,7 +174,7 @@ require_files("the library's package" "${library_files}" ${library_component_fil
   usr/${DATADIR}/doc/${library_package}/changelog.gz)
 require_files("the development package" "${dev_files}" ${development_files}
   usr/${INCLUDEDIR}/newtrackbar/slider/UNewTrackBar.h
-  usr/${INCLUDEDIR}/newtrackbar/platform/Form.h
+  usr/${INCLUDEDIR}/newtrackbar/platform/core/Form.h
   usr/${INCLUDEDIR}/newtrackbar/newtrackbar_export.h
   usr/${LIBDIR}/libnewtrackbar.so
   usr/${LIBDIR}/pkgconfig/newtrackbar.pc

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/Guard.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Guard.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
 

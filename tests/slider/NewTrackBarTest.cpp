@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/Colors.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Colors.h"
 #include "slider/NewTrackBarDefinition.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"

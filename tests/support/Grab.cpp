@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "platform/Colors.h"
+#include "platform/core/Colors.h"
 
 namespace testing_support {
 

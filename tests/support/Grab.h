@@ -6,7 +6,7 @@
 #include <QPoint>
 #include <Qt>
 
-#include "platform/Controls.h"
+#include "platform/core/Controls.h"
 
 namespace testing_support {
 

@@ -15,8 +15,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#include "platform/Application.h"
-#include "platform/Form.h"
+#include "platform/core/Application.h"
+#include "platform/core/Form.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/Colors.h"
+#include "platform/core/Colors.h"
 #include "viewer/Pictures.h"
 #include "tests/viewer/ViewerFixture.h"
 

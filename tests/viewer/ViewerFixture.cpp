@@ -8,7 +8,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "platform/JPEGImage.h"
+#include "platform/jpeg/JPEGImage.h"
 #include "tests/support/Grab.h"
 #include "tests/support/JpegFixtures.h"
 

@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <cstdio>
 #include <newtrackbar/NewTrackBarWidget.h>
-#include <newtrackbar/platform/Form.h>
+#include <newtrackbar/platform/core/Form.h>
 #include <newtrackbar/slider/UNewTrackBar.h>
 
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 #include "ui_JogForm.h"
 
 static_assert(CONSUMER_OWN_PLATFORM_TYPES == 1);

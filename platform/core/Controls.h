@@ -1,0 +1,200 @@
+// Controls: components with a place on a parent, painting and mouse input, one QWidget each.
+#pragma once
+
+#include <newtrackbar/newtrackbar_export.h>
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/a11y/Accessible.h"
+#include "platform/core/Canvas.h"
+#include "platform/core/Component.h"
+
+class QMouseEvent;
+class QPainter;
+
+namespace platform {
+
+class TWinControl;
+
+/// A mouse button event: the button, the shift state and the pointer's place in the control.
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+/// A mouse move: the shift state and the pointer's place in the control.
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+/// A component with a place on a parent, painting and mouse input: one QWidget, shown while
+/// the control is visible and has a parent.
+class NEWTRACKBAR_EXPORT TControl : public TComponent {
+ public:
+  /// A control owned by AOwner, without a parent, at (0, 0) with no size.
+  explicit TControl(TComponent* AOwner);
+  /// Leaves the parent and frees the widget.
+  ~TControl() override;
+
+  /// The control that holds this one, or nullptr; the control is shown only within a parent.
+  TWinControl* Parent() const { return FParent; }
+  /// Moves the control into parent (nullptr takes it out), last among its controls.
+  virtual void SetParent(TWinControl* parent);
+
+  /// The control's place and size in its parent, in pixels. Sizes below 0 store 0; each setter
+  /// goes through SetBounds.
+  ///@{
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
+  void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
+  void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
+  void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+  ///@}
+  /// Places and sizes the control at once; does nothing when nothing changes.
+  virtual void SetBounds(int left, int top, int width, int height);
+  /// The control's own area: (0, 0) to (Width, Height).
+  TRect ClientRect() const { return {0, 0, FWidth, FHeight}; }
+
+  /// Whether the control is shown (true by default), once it has a parent.
+  ///@{
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool v);
+  ///@}
+
+  /// The pointer shape over the control, stored for the program.
+  ///@{
+  int Cursor() const { return FCursor; }
+  void SetCursor(int v) { FCursor = v; }
+  ///@}
+  /// A hint text, stored for the program, and whether to show it.
+  ///@{
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& v) { FHint = v; }
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool v) { FShowHint = v; }
+  ///@}
+  /// A help topic number, stored for the program.
+  ///@{
+  int HelpContext() const { return FHelpContext; }
+  void SetHelpContext(int v) { FHelpContext = v; }
+  ///@}
+
+  /// Asks for the whole control to be repainted later.
+  void Invalidate();
+  /// Repaints the control now, when it is on show in a window on screen and no paint is under
+  /// way; otherwise as Invalidate.
+  void Repaint();
+
+  /// What assistive technologies are told about the control. The name and description set
+  /// here are the defaults; a control with a role or a value of its own adds them.
+  virtual TAccessibleFacts AccessibleFacts() const;
+  /// The name assistive technologies know the control by; empty for the control's default.
+  /// Qt is told of a new name or description, and passes it on, while an assistive technology
+  /// listens; with none, the texts are only kept, and Qt is given them when one starts.
+  ///@{
+  const std::string& AccessibleName() const { return FAccessibleName; }
+  void SetAccessibleName(const std::string& v);
+  ///@}
+  /// The description assistive technologies give of the control.
+  ///@{
+  const std::string& AccessibleDescription() const { return FAccessibleDescription; }
+  void SetAccessibleDescription(const std::string& v);
+  ///@}
+  /// An assistive technology sets the value that AccessibleFacts offers as settable.
+  virtual void SetAccessibleValueTo(int) {}
+
+  /// A button went down on the control.
+  TMouseEvent OnMouseDown;
+  /// A button came up, after it went down on the control.
+  TMouseEvent OnMouseUp;
+  /// The pointer moved over the control, or anywhere while a button pressed on it is held.
+  TMouseMoveEvent OnMouseMove;
+  /// The left button, pressed on the control, came up on it.
+  TNotifyEvent OnClick;
+
+  /// The Qt widget that stands for this control; nullptr once Qt has destroyed it.
+  QWidget* Widget() const { return FWidget; }
+
+  /// Entry points for the widget; each runs guarded.
+  void HandlePaint(QPainter& painter);
+  /// The widget's mouse events: press (doubleClick for the second press of a double click),
+  /// release and move.
+  ///@{
+  void HandleMousePress(QMouseEvent& event, bool doubleClick);
+  void HandleMouseRelease(QMouseEvent& event);
+  void HandleMouseMove(QMouseEvent& event);
+  ///@}
+  /// The pointer grab was lost (window hidden, minimised or deactivated, grab taken
+  /// elsewhere): a left drag ends at once with a left release and no click.
+  void CancelMode();
+  /// Ends every left drag under way in the program.
+  static void CancelDrags();
+  /// Ends the left drags of the controls on widget or inside it, which is being hidden.
+  static void CancelDragsWithin(const QWidget* widget);
+
+ protected:
+  /// For controls whose widget is not the generic one. The widget must not yet have a parent.
+  TControl(TComponent* AOwner, QWidget* widget);
+
+  /// The control's own painting; nothing by default.
+  virtual void PaintControl(QPainter& painter);
+  /// What a press, a release, a move and a click do: fire OnMouseDown, OnMouseUp, OnMouseMove
+  /// and OnClick. Derived controls add to them.
+  ///@{
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void Click();
+  ///@}
+
+  /// Applies place, size and visibility to the widget.
+  virtual void UpdateWidget();
+
+ private:
+  friend class TWinControl;
+  friend struct TAccessibleTexts;
+
+  /// Gives the widget the accessible texts, now if an assistive technology listens, else
+  /// once one starts.
+  void PublishAccessibleTexts();
+
+  QPointer<QWidget> FWidget;
+  TWinControl* FParent = nullptr;
+  int FLeft = 0;
+  int FTop = 0;
+  int FWidth = 0;
+  int FHeight = 0;
+  bool FVisible = true;
+  int FCursor = 0;
+  std::string FHint;
+  std::string FAccessibleName;
+  std::string FAccessibleDescription;
+  bool FShowHint = false;
+  int FHelpContext = 0;
+
+  /// Mouse state: the left button went down here and the grab still holds.
+  bool FLeftDown = false;
+  /// The current left press was the second of a double click: its release is no click.
+  bool FLeftDouble = false;
+  TPoint FLastPos;
+};
+
+/// A control that can hold other controls.
+class NEWTRACKBAR_EXPORT TWinControl : public TControl {
+ public:
+  /// A control that holds others; see TControl.
+  using TControl::TControl;
+  /// Frees the controls it owns; the controls owned elsewhere lose their parent.
+  ~TWinControl() override;
+
+  /// The controls it holds, in the order they were given it.
+  const std::vector<TControl*>& Controls() const { return FControls; }
+
+ private:
+  friend class TControl;
+  std::vector<TControl*> FControls;
+};
+
+}  // namespace platform
