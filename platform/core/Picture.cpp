@@ -1,32 +1,48 @@
-// Picture loading by extension and assignment.
+// Picture loading by the kinds registered for each extension, and assignment.
 #include "platform/core/Picture.h"
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "platform/core/Bitmap.h"
 #include "platform/core/Exceptions.h"
-#include "platform/jpeg/JPEGImage.h"
 
 namespace platform {
 namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
 
 std::string LowerExtension(const std::string& fileName) {
   const auto slash = fileName.find_last_of('/');
   const auto dot = fileName.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = fileName.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
+  return Lower(fileName.substr(dot + 1));
+}
+
+// The registered kinds, by lower-case extension.
+std::map<std::string, TPicture::TGraphicClass>& FileFormats() {
+  static std::map<std::string, TPicture::TGraphicClass> formats;
+  return formats;
 }
 
 std::unique_ptr<TGraphic> GraphicForExtension(const std::string& ext) {
-  if (ext == "jpg" || ext == "jpeg") return std::make_unique<TJPEGImage>();
-  throw EInvalidGraphic("Extension de fichier image inconnue (." + ext + ")");
+  const auto found = FileFormats().find(ext);
+  if (found == FileFormats().end() || !found->second) {
+    throw EInvalidGraphic("Extension de fichier image inconnue (." + ext + ")");
+  }
+  return found->second();
 }
 
 }  // namespace
+
+void TPicture::RegisterFileFormat(const std::string& extension, TGraphicClass graphicClass) {
+  FileFormats()[Lower(extension)] = std::move(graphicClass);
+}
 
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;

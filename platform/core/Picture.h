@@ -16,6 +16,13 @@ class TBitmap;
 /// Holds one graphic of any kind, or none, and tells its owner when it changes.
 class NEWTRACKBAR_EXPORT TPicture : public TObject {
  public:
+  /// Makes an empty graphic of one kind, for LoadFromFile to load.
+  using TGraphicClass = std::function<std::unique_ptr<TGraphic>()>;
+  /// Registers the kind of graphic that LoadFromFile makes for files whose extension is
+  /// extension (without its dot, in any case), in place of one registered for it before. The
+  /// program registers the kinds it reads; none is known until then.
+  static void RegisterFileFormat(const std::string& extension, TGraphicClass graphicClass);
+
   /// An empty picture.
   TPicture();
   /// Frees the graphic.
@@ -33,7 +40,9 @@ class NEWTRACKBAR_EXPORT TPicture : public TObject {
   int Height() const;
   ///@}
 
-  /// Chooses the picture kind by the file's extension. On failure the picture is unchanged.
+  /// Chooses the picture kind by the file's extension among those registered; an extension
+  /// that none was registered for throws the layer's invalid-picture error. On failure the
+  /// picture is unchanged.
   void LoadFromFile(const std::string& fileName);
   /// Takes a copy of source's picture; kinds that hold file data share it with the copy.
   void Assign(const TPicture& source);
