@@ -6,8 +6,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
-#include <QWindow>
-#include <qpa/qplatformwindow.h>
 #include <algorithm>
 #include <cctype>
 #include <new>
@@ -16,38 +14,6 @@
 #include "platform/core/Form.h"
 
 namespace platform {
-namespace {
-
-// While a box is open, the window it blocks taking the keyboard (the user clicked it) brings
-// the box back to the front. Programs may not raise their windows on Wayland, and not every
-// compositor keeps a box above its parent: the box is mapped anew, which puts it on top with
-// the keyboard where the compositor lets a new window have it. Once the box is back, the
-// focus it then takes is awaited before another try, so that no two tries chase each other.
-class BackToFront {
- public:
-  explicit BackToFront(QWidget& box) {
-    FConnection = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &box, [this, &box](QWindow* focus) {
-      if (focus == box.windowHandle()) FComingBack = false;
-      if (focus == nullptr || focus == box.windowHandle() || FComingBack || !box.isVisible()) return;
-      FComingBack = true;
-      box.raise();
-      box.activateWindow();
-      if (QPlatformWindow* native = box.windowHandle()->handle()) {
-        native->setVisible(false);
-        native->setVisible(true);
-      }
-    });
-  }
-  BackToFront(const BackToFront&) = delete;
-  BackToFront& operator=(const BackToFront&) = delete;
-  ~BackToFront() { QObject::disconnect(FConnection); }
-
- private:
-  QMetaObject::Connection FConnection;
-  bool FComingBack = false;
-};
-
-}  // namespace
 
 TApplication* Application = nullptr;
 
@@ -136,11 +102,11 @@ void TApplication::ShowNext() {
     if (FErrorBox) {
       FErrorBox(FTitle, text);
     } else {
-      // The box is transient for the window it blocks, so that it stays with that window.
+      // The box is transient for the window it blocks, so that it stays with that window; the
+      // program may also have it brought back to the front when that window is clicked.
       QMessageBox box(QMessageBox::Critical, QString::fromStdString(FTitle), QString::fromStdString(text),
                       QMessageBox::Ok, owner);
       box.setWindowModality(Qt::ApplicationModal);
-      BackToFront front(box);
       box.exec();
     }
   }

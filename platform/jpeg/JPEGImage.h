@@ -102,19 +102,17 @@ class TJPEGImage : public TGraphic {
 // Decodes the JPEG pictures among these ahead of the view, in this order of interest (before
 // any other decode waiting), each covering maxWidth × maxHeight from its top-left, which is
 // all that any draw of them will ask for: see TJPEGImage::DecodeAhead. Other kinds of
-// picture, and null ones, are passed over. The viewer calls it from outside libnewtrackbar,
-// which exports it for that.
-NEWTRACKBAR_EXPORT void DecodeAhead(const std::vector<TGraphic*>& order, int maxWidth,
-                                    int maxHeight);
+// picture, and null ones, are passed over.
+void DecodeAhead(const std::vector<TGraphic*>& order, int maxWidth, int maxHeight);
 
 // Whether graphic draws maxWidth × maxHeight from its top-left without waiting for a decode:
 // true for every picture but a JPEG one whose decode of that part has not ended yet (see
-// TJPEGImage::Ready). Exported for the viewer, as DecodeAhead is.
-NEWTRACKBAR_EXPORT bool ReadyToDraw(TGraphic* graphic, int maxWidth, int maxHeight);
+// TJPEGImage::Ready).
+bool ReadyToDraw(TGraphic* graphic, int maxWidth, int maxHeight);
 
 // Calls onDecoded on the GUI thread when graphic's decode on its way ends (see
 // TJPEGImage::WhenDecoded); for any other picture, or with no decode on its way, nothing calls
-// it. Exported for the viewer, as DecodeAhead is.
-NEWTRACKBAR_EXPORT void WhenDecoded(TGraphic* graphic, std::function<void()> onDecoded);
+// it.
+void WhenDecoded(TGraphic* graphic, std::function<void()> onDecoded);
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Form.h"
+#include "platform/desktop/ErrorBoxFront.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ class ErrorBox : public testing::Test {
  protected:
   void SetUp() override {
     app = std::make_unique<TApplication>(argc, argv);
+    // As the viewer's main does.
+    platform::KeepErrorBoxesInFront();
   }
   void TearDown() override { app.reset(); }
 
