@@ -1,16 +1,18 @@
-// Qt accessibility for the controls' widgets: one interface per widget that asks its control
-// for the facts each time, so that what assistive technologies read is always current.
+// Qt accessibility for the controls' widgets, and for the Qt widgets that host a control: one
+// interface over the facts of its face.
 #include "platform/a11y/Accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPointer>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
 
-#include "platform/qt/ControlWidget.h"
+#include "platform/a11y/AccessibleInterface.h"
 #include "platform/core/Controls.h"
 #include "platform/core/Guard.h"
+#include "platform/qt/ControlWidget.h"
 
 namespace platform {
 namespace {
@@ -52,9 +54,9 @@ void SetOrientationProperty(QWidget& widget, TAccessibleOrientation orientation)
   }
 }
 
-class AccessibleControl : public QAccessibleWidget, public QAccessibleValueInterface {
+class AccessibleFace : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
-  explicit AccessibleControl(ControlWidget* widget) : QAccessibleWidget(widget) {}
+  AccessibleFace(QWidget* widget, TAccessibleFace face) : QAccessibleWidget(widget), FFace(std::move(face)) {}
 
   QAccessible::Role role() const override { return RoleOf(Facts().Role); }
 
@@ -65,7 +67,9 @@ class AccessibleControl : public QAccessibleWidget, public QAccessibleValueInter
       return QString::fromStdString(facts.Description);
     }
     if (t == QAccessible::Value && facts.HasValue) return QString::number(facts.Value);
-    return QAccessibleWidget::text(t);
+    const QString own = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && own.isEmpty()) return QString::fromStdString(FFace.DefaultName);
+    return own;
   }
 
   void* interface_cast(QAccessible::InterfaceType t) override {
@@ -93,24 +97,18 @@ class AccessibleControl : public QAccessibleWidget, public QAccessibleValueInter
   void setCurrentValue(const QVariant& value) override {
     bool ok = false;
     const double v = value.toDouble(&ok);
-    TControl* control = Control();
-    if (!ok || control == nullptr || !Facts().ValueSettable) return;
-    // The value runs the control's handlers: what they throw goes to the error box, not Qt.
-    Guarded([control, v] { control->SetAccessibleValueTo(static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9)))); });
+    // A value that is no number sets nothing; one beyond an int is taken as the nearest end.
+    if (!ok || std::isnan(v) || !FFace.SetValue || !Facts().ValueSettable) return;
+    const int target = static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9)));
+    // The value runs the face's handlers: what they throw goes to the error box, not Qt.
+    Guarded([this, target] { FFace.SetValue(target); });
   }
   QVariant maximumValue() const override { return Facts().Maximum; }
   QVariant minimumValue() const override { return Facts().Minimum; }
   QVariant minimumStepSize() const override { return 1; }
 
  private:
-  TControl* Control() const {
-    const auto* w = static_cast<const ControlWidget*>(widget());
-    return w != nullptr ? w->Control() : nullptr;
-  }
-  TAccessibleFacts Facts() const {
-    const TControl* control = Control();
-    return control != nullptr ? control->AccessibleFacts() : TAccessibleFacts{};
-  }
+  TAccessibleFacts Facts() const { return FFace.Facts ? FFace.Facts() : TAccessibleFacts{}; }
 
   QList<QWidget*> Children() const {
     QList<QWidget*> shown;
@@ -127,16 +125,29 @@ class AccessibleControl : public QAccessibleWidget, public QAccessibleValueInter
     }
     return shown;
   }
+
+  TAccessibleFace FFace;
 };
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   auto* widget = dynamic_cast<ControlWidget*>(object);
   if (widget == nullptr || widget->Control() == nullptr) return nullptr;
   SetOrientationProperty(*widget, widget->Control()->AccessibleFacts().Orientation);
-  return new AccessibleControl(widget);
+  // A widget detached from its control, or gone, has no facts.
+  auto control = [guard = QPointer<ControlWidget>(widget)] { return guard ? guard->Control() : nullptr; };
+  return NewAccessibleInterface(
+      widget, {[control] { return control() != nullptr ? control()->AccessibleFacts() : TAccessibleFacts{}; },
+               [control](int v) {
+                 if (TControl* c = control()) c->SetAccessibleValueTo(v);
+               },
+               {}});
 }
 
 }  // namespace
+
+QAccessibleInterface* NewAccessibleInterface(QWidget* widget, TAccessibleFace face) {
+  return new AccessibleFace(widget, std::move(face));
+}
 
 void InstallAccessibility() {
   static const bool installed = [] {

@@ -5,6 +5,7 @@
 // The slider still takes no keyboard input.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QTest>
@@ -155,6 +156,7 @@ TEST_F(Accessibility, SettingTheValueDragsThereAndReleases) {
   EXPECT_EQ(bar->Position(), 5);
   EXPECT_FALSE(bar->Dragging());
   Value()->setCurrentValue(99.0);  // past the end: the end
+  Value()->setCurrentValue(std::numeric_limits<double>::quiet_NaN());  // no value: nothing moves
   Value()->setCurrentValue(-4);
   Value()->setCurrentValue(QString("not a number"));
   EXPECT_EQ(log, (std::vector<std::string>{"Down", "Move 5", "Up", "Down", "Move 6", "Up", "Down", "Move 0", "Up"}));
