@@ -1,68 +1,23 @@
-// Timer whose ticks fall on a grid of due times in the monotonic clock, to the nanosecond. A
-// QTimer alone counts whole milliseconds from the moment it is started, and the event loop
-// rounds every wait up to a whole millisecond, so a timer that sleeps and resumes through one
-// lands up to a millisecond off its beat, and often a millisecond after a plain periodic QTimer
-// of the same beat. Here a kernel timer descriptor set to the due time itself wakes the program
-// for the tick, once; a QTimer set for the same due time, rounded up, stands by to tick in its
-// turn among the program's other timers when the program was held up past the due time.
+// Timer whose ticks fall on a grid of due times in the monotonic clock, to the nanosecond; the
+// backend's alarm wakes the program for each one.
 #include "platform/core/Timer.h"
 
-#include <sys/timerfd.h>
-#include <unistd.h>
-
-#include <QSocketNotifier>
-#include <QTimer>
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdint>
-#include <system_error>
 
 #include "platform/core/Guard.h"
 
 namespace platform {
 
-namespace {
-
-// steady_clock reads CLOCK_MONOTONIC on Linux, the clock the descriptor counts in.
-timespec ToTimespec(std::chrono::steady_clock::time_point t) {
-  using namespace std::chrono;
-  const auto ns = duration_cast<nanoseconds>(t.time_since_epoch()).count();
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-  ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  return ts;
-}
-
-}  // namespace
-
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FInTurn(std::make_unique<QTimer>()) {
-  FInTurn->setTimerType(Qt::PreciseTimer);
-  FInTurn->setSingleShot(true);
-  QObject::connect(FInTurn.get(), &QTimer::timeout, [this] { Tick(); });
-  FAlarm = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-  if (FAlarm < 0) throw std::system_error(errno, std::generic_category(), "timerfd_create");
-  FNotifier = std::make_unique<QSocketNotifier>(FAlarm, QSocketNotifier::Read);
-  QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] {
-    std::uint64_t expirations = 0;
-    if (::read(FAlarm, &expirations, sizeof expirations) != static_cast<ssize_t>(sizeof expirations)) return;
-    // Woken a millisecond or more after the due time, the program was held up: the QTimer,
-    // due by now, ticks in its turn. Sooner, this is the wake for the tick.
-    if (TClock::now() - FDue >= std::chrono::milliseconds(1)) return;
-    Tick();
-  });
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FAlarm(Backend().NewTimer([this] { Tick(); })) {
   Restart();
 }
 
-TTimer::~TTimer() {
-  *FAlive = false;
-  FNotifier.reset();
-  ::close(FAlarm);
-}
+TTimer::~TTimer() { *FAlive = false; }
 
 void TTimer::SetInterval(unsigned ms) {
   // After a late tick the next one may lie up to one and a half intervals ahead, a time that
-  // RemainingTime and the QTimer count in an int of milliseconds.
+  // RemainingTime and the backend's alarms count in an int of milliseconds.
   ms = std::min(ms, static_cast<unsigned>(INT_MAX / 2));
   if (ms == FInterval) return;
   FInterval = ms;
@@ -82,11 +37,11 @@ void TTimer::SetIdle(bool v) {
 }
 
 void TTimer::Restart() {
-  FOrigin = TClock::now();
+  FOrigin = Backend().Now();
   Arm();
 }
 
-TTimer::TClock::time_point TTimer::NextDue(TClock::time_point now) const {
+TClock::time_point TTimer::NextDue(TClock::time_point now) const {
   const std::chrono::milliseconds interval(FInterval);
   TClock::time_point after = now;
   // Inside a tick, the tick under way is the latest one.
@@ -100,17 +55,12 @@ TTimer::TClock::time_point TTimer::NextDue(TClock::time_point now) const {
 void TTimer::Arm() {
   if (FTicking) return;  // the tick arms the next beat once its handler returns
   FArmed = FEnabled && FInterval > 0 && !FIdle;
-  itimerspec alarm{};
   if (FArmed) {
-    const auto now = TClock::now();
-    FDue = NextDue(now);
-    FInTurn->start(std::chrono::ceil<std::chrono::milliseconds>(FDue - now));
-    alarm.it_value = ToTimespec(FDue);
+    FDue = NextDue(Backend().Now());
+    FAlarm->Arm(FDue);
   } else {
-    FInTurn->stop();
+    FAlarm->Disarm();
   }
-  // Clearing needs a zero value; a due time is never zero, since the clock counts from boot.
-  timerfd_settime(FAlarm, FArmed ? TFD_TIMER_ABSTIME : 0, &alarm, nullptr);
 }
 
 void TTimer::Tick() {
@@ -124,14 +74,14 @@ void TTimer::Tick() {
   });
   if (!*alive) return;
   FTicking = false;
-  FLastTick = TClock::now();
+  FLastTick = Backend().Now();
   Arm();
 }
 
 int TTimer::RemainingTime() const {
   using namespace std::chrono;
   if (!FEnabled || FInterval == 0 || FIdle) return -1;
-  const auto now = TClock::now();
+  const auto now = Backend().Now();
   // Inside a tick the next one is not yet armed: it falls on the next beat.
   const auto due = FArmed ? FDue : NextDue(now);
   if (due <= now) return 0;

@@ -5,10 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/Backend.h"
 #include "platform/core/Component.h"
-
-class QSocketNotifier;
-class QTimer;
 
 namespace platform {
 
@@ -35,8 +33,6 @@ class TTimer : public TComponent {
   TNotifyEvent OnTimer;
 
  private:
-  using TClock = std::chrono::steady_clock;
-
   void Restart();
   // Sets the alarms for the next tick, or clears them while the timer must not tick.
   void Arm();
@@ -57,15 +53,8 @@ class TTimer : public TComponent {
   bool FTicking = false;  // inside OnTimer: nothing is armed until it returns
   // False once the timer is freed, which its own OnTimer may do.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
-  // Two alarms are set for each due time; the tick sets both again, so only one of them wakes
-  // the program. A timer descriptor that the event loop watches goes off at the due time
-  // itself and ticks. A QTimer goes off at the due time rounded up to the millisecond: in a
-  // program held up past the due time, it ticks in its turn among the program's other timers,
-  // in the order they fell due, where the descriptor, served before any timer, would jump the
-  // queue.
-  int FAlarm = -1;
-  std::unique_ptr<QSocketNotifier> FNotifier;
-  std::unique_ptr<QTimer> FInTurn;
+  // The backend's alarm, set for each due time and cleared while the timer must not tick.
+  std::unique_ptr<TTimerPeer> FAlarm;
   unsigned FInterval = 1000;
   bool FEnabled = true;
   bool FIdle = false;

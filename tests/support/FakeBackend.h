@@ -1,0 +1,43 @@
+// A backend with no toolkit under it, for the core's rules: its clock stands still until the
+// test moves it, and its alarms go off only when the test says so.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Backend.h"
+
+namespace testsupport {
+
+class FakeBackend : public platform::TBackend {
+ public:
+  struct Alarm {
+    std::function<void()> Tick;
+    std::optional<platform::TClock::time_point> Due;  // empty while disarmed
+    int Arms = 0;                                      // how many times it was set
+  };
+
+  // In use from construction to destruction.
+  FakeBackend() { platform::SetBackend(this); }
+  ~FakeBackend() override { platform::SetBackend(nullptr); }
+  FakeBackend(const FakeBackend&) = delete;
+  FakeBackend& operator=(const FakeBackend&) = delete;
+
+  platform::TClock::time_point Now() const override { return FNow; }
+  std::unique_ptr<platform::TTimerPeer> NewTimer(std::function<void()> tick) override;
+
+  // Moves the clock on by d.
+  void Advance(platform::TClock::duration d) { FNow += d; }
+  // The alarms made so far, oldest first; an alarm whose timer was freed is gone.
+  const std::vector<std::shared_ptr<Alarm>>& Alarms() const { return FAlarms; }
+  // Moves the clock to the alarm's due time plus late, and lets it go off.
+  void GoOff(Alarm& alarm, platform::TClock::duration late = {});
+
+ private:
+  platform::TClock::time_point FNow = platform::TClock::time_point(std::chrono::hours(1));
+  std::vector<std::shared_ptr<Alarm>> FAlarms;
+};
+
+}  // namespace testsupport
