@@ -68,7 +68,8 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   }
   FFormat = format;
   if (FImage.isNull()) return;
-  // Read every pixel through the canvas so that 5-bit channels widen by bit replication.
+  // Every pixel goes through the canvas, whose pixel rules are the bitmap's own whatever the
+  // toolkit converts: 5-bit channels widen by bit replication, 8-bit ones keep their top 5 bits.
   QImage converted(FImage.width(), FImage.height(), QtFormat(format));
   TBitmap target;
   target.FFormat = format;

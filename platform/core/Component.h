@@ -39,7 +39,8 @@ class NEWTRACKBAR_EXPORT TComponent : public TObject {
   void SetTag(int value) { FTag = value; }
   ///@}
 
-  /// True from the start of reading a stored definition until Loaded has run.
+  /// True between BeginLoading and Loaded. Only a stored definition's reader marks it, and
+  /// no write rule reads it: stored properties go through the same rules as any others.
   bool Loading() const { return FLoading; }
   /// Marks the start of reading a stored definition; Loaded marks its end.
   void BeginLoading() { FLoading = true; }

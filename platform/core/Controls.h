@@ -107,9 +107,11 @@ class NEWTRACKBAR_EXPORT TControl : public TComponent {
 
   /// A button went down on the control.
   TMouseEvent OnMouseDown;
-  /// A button came up, after it went down on the control.
+  /// A button came up: the left one after it went down on the control, wherever the pointer
+  /// is then; the right and middle ones over the control, or anywhere during a left drag.
   TMouseEvent OnMouseUp;
-  /// The pointer moved over the control, or anywhere while a button pressed on it is held.
+  /// The pointer moved over the control, or anywhere during a left drag that began on it (only
+  /// the left button holds the pointer).
   TMouseMoveEvent OnMouseMove;
   /// The left button, pressed on the control, came up on it.
   TNotifyEvent OnClick;
