@@ -15,7 +15,8 @@
 #include <optional>
 
 #include "platform/core/Bitmap.h"
-#include "platform/core/Colors.h"
+#include "platform/qt/QtColors.h"
+#include "platform/qt/QtPaint.h"
 #include "slider/NewTrackBarAccessible.h"
 #include "slider/UNewTrackBar.h"
 
@@ -60,11 +61,12 @@ class HostedTrackBar : public TNewTrackBar {
     w->setVisible(Visible());
   }
 
-  void PaintControl(QPainter& painter) override {
+  void PaintControl(TPaintPeer& peer) override {
     {
       const TPaletteScope scope = PaletteOf(*FHost);
-      TNewTrackBar::PaintControl(painter);
+      TNewTrackBar::PaintControl(peer);
     }
+    QPainter& painter = static_cast<QtPaintPeer&>(peer).Painter();
     if (!FHost->hasFocus()) return;
     // The style's focus frame, kept to a ring at the edge so that it does not veil the track.
     QStyleOptionFocusRect option;
@@ -146,7 +148,7 @@ int NewTrackBarWidget::position() const { return FControl->Position(); }
 int NewTrackBarWidget::range() const { return FControl->Range(); }
 int NewTrackBarWidget::scale() const { return FControl->Scale(); }
 bool NewTrackBarWidget::scaleRound() const { return FControl->ScaleRound(); }
-QImage NewTrackBarWidget::glyph() const { return FControl->Glyph().Image(); }
+QImage NewTrackBarWidget::glyph() const { return ToQImage(FControl->Glyph()); }
 QPixmap NewTrackBarWidget::thumbPicture() const { return QPixmap::fromImage(glyph()); }
 QColor NewTrackBarWidget::backColor() const {
   const TPaletteScope scope = PaletteOf(*this);
@@ -424,7 +426,7 @@ bool NewTrackBarWidget::eventFilter(QObject* watched, QEvent* event) {
   if (picture == nullptr) return true;
   QStyleOption option;
   option.initFrom(this);
-  const QPixmap shown = style()->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(picture->Image()), &option);
+  const QPixmap shown = style()->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(WrapPixels(picture->Pixels())), &option);
   QPainter painter(thumb);
   painter.drawPixmap(0, 0, shown);
   return true;

@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include "platform/core/Guard.h"
+#include "platform/qt/QtPaint.h"
 
 namespace platform {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <newtrackbar/newtrackbar_export.h>
 
-#include <QImage>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -12,9 +12,6 @@
 #include "platform/core/Graphic.h"
 
 namespace platform {
-
-/// The pixel format of a bitmap.
-enum TPixelFormat { pfDevice, pf15bit, pf32bit };
 
 class TBitmap;
 
@@ -25,8 +22,8 @@ class NEWTRACKBAR_EXPORT TBitmapCanvas : public TCanvas {
   explicit TBitmapCanvas(TBitmap& owner) : FOwner(owner) {}
 
  protected:
-  /// The bitmap's image.
-  QImage* Surface() const override;
+  /// The bitmap's pixels.
+  TPixels* Surface() const override;
   /// Tells the bitmap that its pixels changed.
   void Changed() override;
 
@@ -44,9 +41,9 @@ class NEWTRACKBAR_EXPORT TBitmap : public TGraphic {
 
   /// The size in pixels, and whether there are no pixels at all.
   ///@{
-  int Width() const override { return FImage.width(); }
-  int Height() const override { return FImage.height(); }
-  bool Empty() const override { return FImage.isNull(); }
+  int Width() const override { return FPixels.Width; }
+  int Height() const override { return FPixels.Height; }
+  bool Empty() const override { return FPixels.Bits == nullptr; }
   ///@}
   /// A copy of the bitmap, with its pixels and format.
   std::unique_ptr<TGraphic> Clone() const override;
@@ -55,7 +52,7 @@ class NEWTRACKBAR_EXPORT TBitmap : public TGraphic {
   /// A bitmap covers every pixel it is drawn on.
   bool Opaque() const override { return true; }
   /// Draws the bitmap with its top-left at (x, y), at most maxWidth by maxHeight of it.
-  void Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeight) override;
+  void Draw(TPaintPeer& surface, int x, int y, int maxWidth, int maxHeight) override;
 
   /// Resizing keeps the top-left of the picture; new pixels are white.
   void SetSize(int width, int height);
@@ -72,17 +69,19 @@ class NEWTRACKBAR_EXPORT TBitmap : public TGraphic {
 
   /// The canvas that draws on the bitmap.
   TCanvas& Canvas() { return FCanvas; }
-  /// The pixels, as a Qt image.
-  const QImage& Image() const { return FImage; }
+  /// The pixels; Bits is nullptr while the bitmap is empty.
+  const TPixels& Pixels() const { return FPixels; }
 
   /// Called after the canvas drew on the bitmap or it was resized.
   std::function<void()> OnChange;
 
  private:
   friend class TBitmapCanvas;
-  static QImage::Format QtFormat(TPixelFormat format);
+  /// Makes width × height pixels of format, white, in FStore; none when a side is 0.
+  void Allocate(int width, int height, TPixelFormat format);
 
-  QImage FImage;
+  std::vector<std::uint32_t> FStore;  // whole words, so that every row starts on one
+  TPixels FPixels;
   TPixelFormat FFormat = pfDevice;
   TBitmapCanvas FCanvas{*this};
 };

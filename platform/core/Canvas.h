@@ -5,11 +5,8 @@
 
 #include <string>
 
+#include "platform/core/Backend.h"
 #include "platform/core/Types.h"
-
-class QFont;
-class QImage;
-class QPainter;
 
 namespace platform {
 
@@ -52,7 +49,8 @@ struct TFont {
 };
 
 /// A surface to draw on, with a pen, a brush and a font: a bitmap's pixels, or a control
-/// while it paints.
+/// while it paints. The pixel rules are the canvas's own; the backend only fills rectangles,
+/// outlines them, copies pixels and writes text.
 class NEWTRACKBAR_EXPORT TCanvas : public TObject {
  public:
   /// The pen, the brush and the font that the drawing operations use.
@@ -90,16 +88,16 @@ class NEWTRACKBAR_EXPORT TCanvas : public TObject {
   void SetPixel(int x, int y, TColor c);
 
  protected:
-  /// The image behind a bitmap canvas, or nullptr.
-  virtual QImage* Surface() const { return nullptr; }
+  /// The pixels behind a bitmap canvas, or nullptr.
+  virtual TPixels* Surface() const { return nullptr; }
   /// Called after every operation that may have changed the surface.
   virtual void Changed() {}
-  /// The painter of a control that is painting, or nullptr outside a paint.
-  QPainter* FPainter = nullptr;
+  /// What a control that is painting draws with, or nullptr outside a paint.
+  TPaintPeer* FPeer = nullptr;
 
  private:
   template <class F>
-  void WithPainter(F&& draw);
+  void WithPeer(F&& draw);
 
   TPen FPen;
   TBrush FBrush;
@@ -107,18 +105,15 @@ class NEWTRACKBAR_EXPORT TCanvas : public TObject {
   TPoint FPenPos;
 };
 
-/// The Qt font that font stands for.
-NEWTRACKBAR_EXPORT QFont ToQFont(const TFont& font);
-
 /// The canvas of a control: draws only while the control paints.
 class NEWTRACKBAR_EXPORT TControlCanvas : public TCanvas {
  public:
-  /// Draws with painter until EndPaint.
-  void BeginPaint(QPainter* painter);
+  /// Draws with peer until EndPaint.
+  void BeginPaint(TPaintPeer* peer) { FPeer = peer; }
   /// Ends the paint; the canvas draws nothing until the next BeginPaint.
-  void EndPaint() { FPainter = nullptr; }
+  void EndPaint() { FPeer = nullptr; }
   /// True between BeginPaint and EndPaint.
-  bool Painting() const { return FPainter != nullptr; }
+  bool Painting() const { return FPeer != nullptr; }
 };
 
 }  // namespace platform

@@ -198,14 +198,14 @@ void TControl::PublishAccessibleTexts() {
   if (description != FWidget->accessibleDescription()) FWidget->setAccessibleDescription(description);
 }
 
-void TControl::HandlePaint(QPainter& painter) {
+void TControl::HandlePaint(TPaintPeer& peer) {
   struct Depth {
     Depth() { ++GPaintDepth; }
     ~Depth() { --GPaintDepth; }
     Depth(const Depth&) = delete;
     Depth& operator=(const Depth&) = delete;
   } depth;
-  Guarded(TReport::AfterPaint, [&] { PaintControl(painter); });
+  Guarded(TReport::AfterPaint, [&] { PaintControl(peer); });
 }
 
 void TControl::HandleMousePress(QMouseEvent& event, bool doubleClick) {
@@ -292,7 +292,7 @@ void TControl::CancelMode() {
   Guarded([&] { MouseUp(mbLeft, 0, FLastPos.X, FLastPos.Y); });
 }
 
-void TControl::PaintControl(QPainter&) {}
+void TControl::PaintControl(TPaintPeer&) {}
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (OnMouseDown) OnMouseDown(this, button, shift, x, y);

@@ -120,7 +120,7 @@ class NEWTRACKBAR_EXPORT TControl : public TComponent {
   QWidget* Widget() const { return FWidget; }
 
   /// Entry points for the widget; each runs guarded.
-  void HandlePaint(QPainter& painter);
+  void HandlePaint(TPaintPeer& peer);
   /// The widget's mouse events: press (doubleClick for the second press of a double click),
   /// release and move.
   ///@{
@@ -141,7 +141,7 @@ class NEWTRACKBAR_EXPORT TControl : public TComponent {
   TControl(TComponent* AOwner, QWidget* widget);
 
   /// The control's own painting; nothing by default.
-  virtual void PaintControl(QPainter& painter);
+  virtual void PaintControl(TPaintPeer& peer);
   /// What a press, a release, a move and a click do: fire OnMouseDown, OnMouseUp, OnMouseMove
   /// and OnClick. Derived controls add to them.
   ///@{

@@ -15,7 +15,8 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/core/Colors.h"
+#include "platform/qt/QtColors.h"
+#include "platform/qt/QtPaint.h"
 #include "platform/core/Guard.h"
 
 namespace platform {
@@ -224,8 +225,9 @@ void TForm::UpdateWidget() {
   if (FClientWidth > 0 && FClientHeight > 0) w->setFixedSize(FClientWidth, FClientHeight);
 }
 
-void TForm::PaintControl(QPainter& painter) {
-  painter.fillRect(QRect(QPoint(0, 0), Widget()->size()), ToQColor(FColor));
+void TForm::PaintControl(TPaintPeer& peer) {
+  const TPoint size = peer.Size();
+  peer.FillRect({0, 0, size.X, size.Y}, ColorToRGB(FColor));
 }
 
 TAccessibleFacts TForm::AccessibleFacts() const {

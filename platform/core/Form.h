@@ -85,7 +85,7 @@ class NEWTRACKBAR_EXPORT TForm : public TWinControl {
   /// Places the window and fixes its client size.
   void UpdateWidget() override;
   /// Fills the window with its colour.
-  void PaintControl(QPainter& painter) override;
+  void PaintControl(TPaintPeer& peer) override;
 
  private:
   std::string FCaption;

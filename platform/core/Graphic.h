@@ -6,9 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Backend.h"
 #include "platform/core/Types.h"
-
-class QPainter;
 
 namespace platform {
 
@@ -36,7 +35,7 @@ class NEWTRACKBAR_EXPORT TGraphic : public TObject {
   }
   /// Draws the graphic at natural size with its top-left at (x, y); only the part within
   /// maxWidth × maxHeight from its top-left is needed.
-  virtual void Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeight) = 0;
+  virtual void Draw(TPaintPeer& surface, int x, int y, int maxWidth, int maxHeight) = 0;
 };
 
 }  // namespace platform

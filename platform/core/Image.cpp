@@ -59,11 +59,11 @@ void TImage::UpdateOpacity(bool pictureDrawn) {
   if (!covers) w->update();
 }
 
-void TImage::PaintControl(QPainter& painter) {
+void TImage::PaintControl(TPaintPeer& peer) {
   TGraphic* g = FPicture.Graphic();
   if (g == nullptr) return;
   try {
-    g->Draw(painter, 0, 0, Width(), Height());
+    g->Draw(peer, 0, 0, Width(), Height());
   } catch (const std::exception&) {
     UpdateOpacity(false);
     if (FFailureReported) return;

@@ -24,7 +24,7 @@ class NEWTRACKBAR_EXPORT TImage : public TControl {
 
  protected:
   /// Draws the picture; a picture that fails to draw is reported once while it stays on show.
-  void PaintControl(QPainter& painter) override;
+  void PaintControl(TPaintPeer& peer) override;
   /// Applies place, size and visibility, and the opacity the picture allows.
   void UpdateWidget() override;
 

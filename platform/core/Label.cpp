@@ -38,8 +38,8 @@ TAccessibleFacts TLabel::AccessibleFacts() const {
   return facts;
 }
 
-void TLabel::PaintControl(QPainter& painter) {
-  FCanvas.BeginPaint(&painter);
+void TLabel::PaintControl(TPaintPeer& peer) {
+  FCanvas.BeginPaint(&peer);
   FCanvas.Brush().Color = FColor;
   FCanvas.FillRect(ClientRect());
   FCanvas.TextRect(ClientRect(), FCaption, tfLeft | tfMnemonic);

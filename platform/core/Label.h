@@ -20,7 +20,7 @@ class TLabel : public TControl {
   TAccessibleFacts AccessibleFacts() const override;
 
  protected:
-  void PaintControl(QPainter& painter) override;
+  void PaintControl(TPaintPeer& peer) override;
 
  private:
   TControlCanvas FCanvas;

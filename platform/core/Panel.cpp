@@ -44,8 +44,8 @@ void TCustomPanel::SetCaption(const std::string& v) {
   Invalidate();
 }
 
-void TCustomPanel::PaintControl(QPainter& painter) {
-  FCanvas.BeginPaint(&painter);
+void TCustomPanel::PaintControl(TPaintPeer& peer) {
+  FCanvas.BeginPaint(&peer);
   struct EndPaint {
     TControlCanvas& c;
     ~EndPaint() { c.EndPaint(); }

@@ -47,7 +47,7 @@ class NEWTRACKBAR_EXPORT TCustomPanel : public TWinControl {
   /// caption centred. Derived controls add their drawing after it.
   virtual void Paint();
   /// Paints through Canvas: runs Paint while the canvas draws.
-  void PaintControl(QPainter& painter) override;
+  void PaintControl(TPaintPeer& peer) override;
 
  private:
   void Frame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width);

@@ -19,8 +19,8 @@ void TShape::SetBrush(const TBrush& b) {
   Invalidate();
 }
 
-void TShape::PaintControl(QPainter& painter) {
-  FCanvas.BeginPaint(&painter);
+void TShape::PaintControl(TPaintPeer& peer) {
+  FCanvas.BeginPaint(&peer);
   const int inset = FCanvas.Pen().Width / 2;
   FCanvas.Rectangle(inset, inset, Width() - inset, Height() - inset);
   FCanvas.EndPaint();

@@ -17,7 +17,7 @@ class TShape : public TControl {
   TAccessibleFacts AccessibleFacts() const override;
 
  protected:
-  void PaintControl(QPainter& painter) override;
+  void PaintControl(TPaintPeer& peer) override;
 
  private:
   TControlCanvas FCanvas;

@@ -84,6 +84,10 @@ enum TShiftFlag : unsigned {
 /// A set of TShiftFlag values.
 using TShiftState = unsigned;
 
+/// The pixel format of a bitmap: pfDevice and pf32bit are the display's 32-bit format, pf15bit
+/// keeps 5 bits a channel.
+enum TPixelFormat { pfDevice, pf15bit, pf32bit };
+
 /// How a panel's bevel is cut: none, lowered, raised, or a flat space of the bevel's width.
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QPainter>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -396,11 +395,16 @@ void TJPEGImage::WhenDecoded(std::function<void()> onDecoded) {
   if (FData) FData->onDecoded = std::move(onDecoded);
 }
 
-void TJPEGImage::Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeight) {
+void TJPEGImage::Draw(TPaintPeer& surface, int x, int y, int maxWidth, int maxHeight) {
   const QImage* image = DecodedImage(maxWidth, maxHeight);
   if (image == nullptr) return;
-  painter.drawImage(x, y, *image, 0, 0, std::min(maxWidth, image->width()),
-                    std::min(maxHeight, image->height()));
+  const int width = std::min(maxWidth, image->width());
+  const int height = std::min(maxHeight, image->height());
+  if (width <= 0 || height <= 0) return;
+  // Only read: the surface copies from the pixels.
+  const TPixels pixels{const_cast<std::uint8_t*>(image->constBits()), image->width(), image->height(),
+                       static_cast<int>(image->bytesPerLine()), pf32bit};
+  surface.DrawPixels({x, y, x + width, y + height}, pixels, {0, 0, width, height});
 }
 
 void DecodeAhead(const std::vector<TGraphic*>& order, int maxWidth, int maxHeight) {

@@ -59,7 +59,7 @@ class TJPEGImage : public TGraphic {
   // decoding error is thrown as EJPEG, and thrown again by every later draw without decoding
   // again; so is EOutOfMemory for a decode that ran out of memory even alone. Decoding
   // errors are thrown only here and by DecodedImage, on the drawing thread.
-  void Draw(QPainter& painter, int x, int y, int maxWidth, int maxHeight) override;
+  void Draw(TPaintPeer& surface, int x, int y, int maxWidth, int maxHeight) override;
 
   // Whether a draw of maxWidth × maxHeight would not wait for a decode: that part is decoded,
   // or its failure known, or no worker could decode it (the draw then decodes it itself).

@@ -6,6 +6,7 @@
 
 #include "platform/a11y/Accessible.h"
 #include "platform/core/Controls.h"
+#include "platform/qt/QtPaint.h"
 
 namespace platform {
 
@@ -17,7 +18,8 @@ ControlWidget::ControlWidget(TControl* control) : FControl(control) {
 void ControlWidget::paintEvent(QPaintEvent*) {
   if (FControl == nullptr) return;
   QPainter painter(this);
-  FControl->HandlePaint(painter);
+  QtPaintPeer peer(painter);
+  FControl->HandlePaint(peer);
 }
 
 void ControlWidget::mousePressEvent(QMouseEvent* event) {

@@ -16,6 +16,9 @@
 #include <cstdint>
 #include <system_error>
 
+#include "platform/qt/QtColors.h"
+#include "platform/qt/QtPaint.h"
+
 namespace platform {
 namespace {
 
@@ -87,6 +90,12 @@ class QtTimerPeer : public TTimerPeer {
 std::unique_ptr<TTimerPeer> QtBackend::NewTimer(std::function<void()> tick) {
   return std::make_unique<QtTimerPeer>(std::move(tick));
 }
+
+std::unique_ptr<TPaintPeer> QtBackend::NewPainter(TPixels& pixels) {
+  return std::make_unique<QtPaintPeer>(pixels);
+}
+
+TColor QtBackend::SystemColor(unsigned index) const { return QtSystemColor(index); }
 
 TBackend& DefaultBackend() {
   static QtBackend backend;

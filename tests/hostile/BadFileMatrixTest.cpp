@@ -29,7 +29,7 @@
 #include <jerror.h>
 
 #include "platform/core/Application.h"
-#include "platform/core/Colors.h"
+#include "platform/qt/QtColors.h"
 #include "platform/jpeg/JPEGImage.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/PeakMemory.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/Bitmap.h"
-#include "platform/core/Colors.h"
+#include "platform/qt/QtColors.h"
 #include "slider/NewTrackBarDefinition.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"

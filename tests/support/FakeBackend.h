@@ -1,10 +1,12 @@
 // A backend with no toolkit under it, for the core's rules: its clock stands still until the
-// test moves it, and its alarms go off only when the test says so.
+// test moves it, its alarms go off only when the test says so, and it paints on a bitmap's
+// pixels by filling the rectangles it is given (text it only records).
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Backend.h"
@@ -27,6 +29,10 @@ class FakeBackend : public platform::TBackend {
 
   platform::TClock::time_point Now() const override { return FNow; }
   std::unique_ptr<platform::TTimerPeer> NewTimer(std::function<void()> tick) override;
+  std::unique_ptr<platform::TPaintPeer> NewPainter(platform::TPixels& pixels) override;
+
+  // The texts written, in order.
+  std::vector<std::string> Texts;
 
   // Moves the clock on by d.
   void Advance(platform::TClock::duration d) { FNow += d; }

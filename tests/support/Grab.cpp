@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "platform/core/Colors.h"
+#include "platform/qt/QtColors.h"
 
 namespace testing_support {
 
@@ -27,7 +27,7 @@ void TestHost::UpdateWidget() {
   if (QWidget* w = Widget()) w->setGeometry(100, 100, Width(), Height());
 }
 
-void TestHost::PaintControl(QPainter& painter) { painter.fillRect(0, 0, Width(), Height(), Qt::white); }
+void TestHost::PaintControl(TPaintPeer& peer) { peer.FillRect(ClientRect(), clWhite); }
 
 QImage Render(const TControl& control) {
   QWidget* w = control.Widget();

@@ -23,7 +23,7 @@ class TestHost : public platform::TWinControl {
 
  protected:
   void UpdateWidget() override;
-  void PaintControl(QPainter& painter) override;
+  void PaintControl(platform::TPaintPeer& peer) override;
 };
 
 // Renders the control as it stands now, children included, at one device pixel per pixel.

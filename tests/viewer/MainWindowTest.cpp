@@ -5,7 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/core/Colors.h"
+#include "platform/qt/QtColors.h"
+#include "platform/qt/QtPaint.h"
 #include "viewer/Pictures.h"
 #include "tests/viewer/ViewerFixture.h"
 
@@ -150,7 +151,7 @@ TEST_F(ViewerTest, SliderIsConfiguredAsTheJogControl) {
   EXPECT_EQ(s->ThumbBitmap().Width(), 32);
   EXPECT_EQ(s->ThumbBitmap().Height(), 41) << "the key row is kept";
   // The olive background becomes the control's background colour.
-  EXPECT_EQ(platform::FromQRgb(s->ThumbBitmap().Image().pixel(0, 0)),
+  EXPECT_EQ(platform::FromQRgb(platform::ToQImage(s->ThumbBitmap()).pixel(0, 0)),
             platform::ColorToRGB(platform::clBtnFace));
   EXPECT_EQ(s->Thumb()->Width(), 32);
   EXPECT_EQ(s->Thumb()->Height(), 40);

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/core/Bitmap.h"
-#include "platform/core/Colors.h"
+#include "platform/qt/QtColors.h"
 #include "platform/core/Panel.h"
 #include "tests/support/Grab.h"
 

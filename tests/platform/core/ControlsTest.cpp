@@ -151,9 +151,9 @@ class CountingImage : public TImage {
   int Paints = 0;
 
  protected:
-  void PaintControl(QPainter& painter) override {
+  void PaintControl(TPaintPeer& peer) override {
     ++Paints;
-    TImage::PaintControl(painter);
+    TImage::PaintControl(peer);
   }
 };
 
@@ -165,7 +165,7 @@ class ReplacingControl : public TControl {
   int NestedPaints = -1;
 
  protected:
-  void PaintControl(QPainter&) override {
+  void PaintControl(TPaintPeer&) override {
     const int before = static_cast<CountingImage&>(FTarget).Paints;
     FTarget.Picture().SetGraphic(std::make_unique<TBitmap>(10, 10));
     NestedPaints = static_cast<CountingImage&>(FTarget).Paints - before;

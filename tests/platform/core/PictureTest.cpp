@@ -26,7 +26,7 @@ class NamedGraphic : public TGraphic {
     if (fileName.find("bad") != std::string::npos) throw platform::EInvalidGraphic("bad " + fileName);
     FFile = fileName;
   }
-  void Draw(QPainter&, int, int, int, int) override {}
+  void Draw(platform::TPaintPeer&, int, int, int, int) override {}
   NamedGraphic(const NamedGraphic& other) : TGraphic(), FKind(other.FKind), FFile(other.FFile) {}
   std::string FKind;
   std::string FFile;

@@ -22,6 +22,7 @@
 #include "platform/jpeg/DecodeScheduler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/jpeg/JPEGImage.h"
+#include "platform/qt/QtPaint.h"
 #include "platform/jpeg/JpegDecoder.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/PeakMemory.h"
@@ -459,8 +460,9 @@ TEST_P(JpegBoundsTest, DrawsOrFailsQuickly) {
   ASSERT_NO_THROW(picture.LoadFromFile("5.jpg"));
   QImage view(500, 340, QImage::Format_RGB32);
   QPainter painter(&view);
+  platform::QtPaintPeer peer(painter);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(painter, 0, 0, 500, 340); }), GetParam().code);
+  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(peer, 0, 0, 500, 340); }), GetParam().code);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
@@ -710,8 +712,9 @@ TEST_F(JpegFileSizeTest, FileChangingWhileReadIsReadSafely) {
     }
     QImage view(60, 40, QImage::Format_RGB32);
     QPainter painter(&view);
+    platform::QtPaintPeer peer(painter);
     try {
-      picture.Draw(painter, 0, 0, 60, 40);
+      picture.Draw(peer, 0, 0, 60, 40);
     } catch (const EJPEG&) {
     }
   }
@@ -740,9 +743,10 @@ TEST_F(JpegPictureFileTest, EmptyFileLoadsAndFailsEachTimeItIsDrawn) {
   auto copy = picture.Clone();
   QImage view = View();
   QPainter painter(&view);
-  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(painter, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
-  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(painter, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
-  EXPECT_EQ(JpegErrorOf([&] { copy->Draw(painter, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
+  platform::QtPaintPeer peer(painter);
+  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(peer, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
+  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(peer, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
+  EXPECT_EQ(JpegErrorOf([&] { copy->Draw(peer, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
   EXPECT_EQ(picture.DecodeCount(), 1) << "the error is kept, not decoded again";
 }
 
@@ -757,7 +761,8 @@ TEST_F(JpegPictureFileTest, LoadReadsTheHeaderAndDrawShowsThePictureCutAtTheLimi
   QImage view = View();
   {
     QPainter painter(&view);
-    picture.Draw(painter, 5, 3, 20, 18);
+    platform::QtPaintPeer peer(painter);
+    picture.Draw(peer, 5, 3, 20, 18);
   }
   const DecodedPixels expected = DecodeJpeg(ColourBlocksJpeg(), 48, 32);
   for (int y = 0; y < view.height(); ++y)
@@ -794,9 +799,10 @@ TEST_F(JpegSharedDecodeTest, ClonesDrawFromTheOneDecode) {
   auto second = first->Clone();
   QImage view(500, 340, QImage::Format_RGB32);
   QPainter painter(&view);
-  first->Draw(painter, 0, 0, 500, 340);
-  second->Draw(painter, 0, 0, 500, 340);
-  FPicture.Draw(painter, 0, 0, 500, 340);
+  platform::QtPaintPeer peer(painter);
+  first->Draw(peer, 0, 0, 500, 340);
+  second->Draw(peer, 0, 0, 500, 340);
+  FPicture.Draw(peer, 0, 0, 500, 340);
   EXPECT_EQ(FPicture.DecodeCount(), 1);
   auto* a = dynamic_cast<TJPEGImage&>(*first).DecodedImage(500, 340);
   auto* b = dynamic_cast<TJPEGImage&>(*second).DecodedImage(500, 340);
@@ -949,8 +955,9 @@ TEST_F(JpegAheadTest, AnErrorFoundAheadIsThrownOnlyByTheDraw) {
   EXPECT_FALSE(picture.HoldsFileData());
   QImage view(60, 40, QImage::Format_RGB32);
   QPainter painter(&view);
-  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(painter, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
-  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(painter, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
+  platform::QtPaintPeer peer(painter);
+  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(peer, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
+  EXPECT_EQ(JpegErrorOf([&] { picture.Draw(peer, 0, 0, 500, 340); }), JERR_INPUT_EMPTY);
   EXPECT_EQ(picture.DecodeCount(), 1);
 }
 

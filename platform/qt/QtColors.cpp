@@ -1,5 +1,5 @@
 // Colour conversions; the system colours follow the palette of the moment.
-#include "platform/core/Colors.h"
+#include "platform/qt/QtColors.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -35,9 +35,7 @@ TPaletteScope::TPaletteScope(const QPalette& palette, QPalette::ColorGroup group
 
 TPaletteScope::~TPaletteScope() { GScope = FOuter; }
 
-TColor ColorToRGB(TColor c) {
-  if (!IsSystemColor(c)) return c & 0x00FFFFFF;
-  const unsigned index = c & 0xFF;
+TColor QtSystemColor(unsigned index) {
   for (const SystemColor& s : kSystemColors) {
     if (s.index != index) continue;
     if (GScope != nullptr) return FromQRgb(GScope->Color(s.role).rgb());

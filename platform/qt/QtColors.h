@@ -5,15 +5,15 @@
 #include <QPalette>
 #include <QRgb>
 
-#include "platform/core/Types.h"
+#include "platform/core/SystemColors.h"
 
 namespace platform {
 
-// The plain colour (0x00BBGGRR) that c stands for right now. System colours are looked up in
-// the application's current palette: button face, button shadow (dark), button highlight
-// (light) and window text; without an application they take fixed values. While a
-// TPaletteScope lives on the calling thread, they are looked up in its palette instead.
-TColor ColorToRGB(TColor c);
+// The plain colour (0x00BBGGRR) of the system colour index right now, looked up in the
+// application's current palette: button face, button shadow (dark), button highlight (light)
+// and window text; without an application they take fixed values. While a TPaletteScope lives
+// on the calling thread, they are looked up in its palette instead.
+TColor QtSystemColor(unsigned index);
 
 // For its lifetime, system colours resolve through one palette's colour group rather than the
 // application's active colours: a Qt widget that hosts a control paints it in its own palette
