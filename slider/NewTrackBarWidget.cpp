@@ -19,6 +19,7 @@
 #include "platform/qt/QtPaint.h"
 #include "slider/NewTrackBarAccessible.h"
 #include "slider/UNewTrackBar.h"
+#include "platform/qt/QtWidget.h"
 
 namespace slider {
 namespace {
@@ -42,7 +43,7 @@ TPaletteScope PaletteOf(const QWidget& w) {
 class HostedTrackBar : public TNewTrackBar {
  public:
   explicit HostedTrackBar(QWidget* host) : TNewTrackBar(nullptr), FHost(host) {
-    Widget()->setParent(host);
+    platform::QtWidget(*this)->setParent(host);
     UpdateWidget();
   }
 
@@ -55,7 +56,7 @@ class HostedTrackBar : public TNewTrackBar {
 
  protected:
   void UpdateWidget() override {
-    QWidget* w = Widget();
+    QWidget* w = platform::QtWidget(*this);
     if (w == nullptr) return;
     w->setGeometry(Left(), Top(), Width(), Height());
     w->setVisible(Visible());
@@ -116,7 +117,7 @@ NewTrackBarWidget::NewTrackBarWidget(QWidget* parent)
   // background (button face) and its track and ticks (button shadow).
   setBackgroundRole(QPalette::Button);
   setForegroundRole(QPalette::Dark);
-  FControl->Thumb()->Widget()->installEventFilter(this);
+  platform::QtWidget(*FControl->Thumb())->installEventFilter(this);
   Recolour();
 
   FControl->SetOnCurseurDown([this](TObject*, TMouseButton b) {
@@ -420,7 +421,7 @@ void NewTrackBarWidget::changeEvent(QEvent* event) {
 
 bool NewTrackBarWidget::eventFilter(QObject* watched, QEvent* event) {
   // A disabled slider draws its thumb as the style draws a disabled picture, as QLabel does.
-  QWidget* thumb = FControl ? FControl->Thumb()->Widget() : nullptr;
+  QWidget* thumb = FControl ? platform::QtWidget(*FControl->Thumb()) : nullptr;
   if (watched != thumb || event->type() != QEvent::Paint || isEnabled()) return QWidget::eventFilter(watched, event);
   const auto* picture = dynamic_cast<const TBitmap*>(FControl->Thumb()->Picture().Graphic());
   if (picture == nullptr) return true;
@@ -440,7 +441,7 @@ void NewTrackBarWidget::Recolour() {
   // The thumb takes the rebuilt picture at the next layout pass.
   FControl->MarkLayoutStale();
   FControl->Invalidate();
-  if (QWidget* thumb = FControl->Thumb()->Widget()) thumb->update();
+  if (QWidget* thumb = platform::QtWidget(*FControl->Thumb())) thumb->update();
   ReportColors();
 }
 

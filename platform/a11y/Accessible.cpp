@@ -158,7 +158,7 @@ void InstallAccessibility() {
 }
 
 void NotifyAccessibleValue(const TControl& control) {
-  QWidget* widget = control.Widget();
+  QWidget* widget = platform::QtWidget(control);
   if (widget == nullptr || !QAccessible::isActive()) return;
   // A value that is not offered is not announced either.
   const TAccessibleFacts facts = control.AccessibleFacts();
@@ -168,7 +168,7 @@ void NotifyAccessibleValue(const TControl& control) {
 }
 
 void NotifyAccessibleOrientation(const TControl& control) {
-  if (QWidget* widget = control.Widget()) SetOrientationProperty(*widget, control.AccessibleFacts().Orientation);
+  if (QWidget* widget = platform::QtWidget(control)) SetOrientationProperty(*widget, control.AccessibleFacts().Orientation);
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // announcement hides it, renames it and shows it again, which is what screen readers speak.
 #include "platform/a11y/Announcer.h"
 
+#include "platform/a11y/Accessible.h"
+
 #include <QAccessible>
 #include <QTimer>
 #include <QWidget>
@@ -12,7 +14,8 @@ TAnnouncer::TAnnouncer(TComponent* AOwner) : TControl(AOwner), FGap(std::make_un
   // It takes no room and no pointer; it is on show only so that screen readers see it appear.
   SetBounds(0, 0, 0, 0);
   SetVisible(false);
-  if (QWidget* w = Widget()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (TControlPeer* peer = Peer()) peer->SetMouseTransparent(true);
+  InstallAccessibility();
   FGap->setSingleShot(true);
   FGap->setTimerType(Qt::PreciseTimer);
   QObject::connect(FGap.get(), &QTimer::timeout, [this] { SayWaiting(); });

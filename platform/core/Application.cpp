@@ -12,6 +12,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Form.h"
+#include "platform/qt/QtWidget.h"
 
 namespace platform {
 
@@ -19,9 +20,9 @@ TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
   if (QApplication::instance() == nullptr) {
-    FOwnedApp = std::make_unique<QApplication>(argc, argv);
+    FOwnedApp = std::make_shared<QApplication>(argc, argv);
   }
-  FDeferred = std::make_unique<QObject>();
+  FDeferred = std::make_shared<QObject>();
   FTitle = TitleFromExeName(argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "");
   Application = this;
   SetExceptionSink([this](const std::exception& e, TReport when) { HandleException(e, when); });
@@ -71,7 +72,7 @@ void TApplication::HandleException(const std::exception& e, TReport when) {
       dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? EOutOfMemory().Message() : e.what();
   if (when == TReport::AfterPaint) {
     // No box may open inside a paint: show it once the paint has returned.
-    QTimer::singleShot(0, FDeferred.get(), [this, message] { ShowException(message); });
+    QTimer::singleShot(0, static_cast<QObject*>(FDeferred.get()), [this, message] { ShowException(message); });
     return;
   }
   ShowException(message);
@@ -84,12 +85,17 @@ void TApplication::ShowException(const std::string& message) {
   if (!FBoxOpen) ShowNext();
 }
 
-QWidget* TApplication::BlockedWindow() {
-  if (FMainForm == nullptr) return QApplication::activeWindow();
+namespace {
+
+// The window an error box blocks and stays with.
+QWidget* BlockedWindow(TForm* mainForm) {
+  if (mainForm == nullptr) return QApplication::activeWindow();
   // An error while the main window is being created: the window opens first, under its box.
-  if (!FMainForm->Opened()) FMainForm->Show();
-  return FMainForm->Widget();
+  if (!mainForm->Opened()) mainForm->Show();
+  return QtWidget(*mainForm);
 }
+
+}  // namespace
 
 void TApplication::ShowNext() {
   FBoxOpen = true;
@@ -98,7 +104,7 @@ void TApplication::ShowNext() {
     // is open waits for its own box.
     const std::string text = ErrorText(FPending.front());
     FPending.pop_front();
-    QWidget* owner = BlockedWindow();
+    QWidget* owner = BlockedWindow(FMainForm);
     if (FErrorBox) {
       FErrorBox(FTitle, text);
     } else {

@@ -12,10 +12,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Guard.h"
 
-class QApplication;
-class QObject;
-class QWidget;
-
 namespace platform {
 
 class TForm;
@@ -78,12 +74,11 @@ class NEWTRACKBAR_EXPORT TApplication : public TComponent {
 
  private:
   void ShowNext();
-  // The window an error box blocks and stays with.
-  QWidget* BlockedWindow();
 
-  std::unique_ptr<QApplication> FOwnedApp;
+  /// The toolkit's application, when this object made it.
+  std::shared_ptr<void> FOwnedApp;
   /// Context of the reports deferred until a paint returns: they go with the application.
-  std::unique_ptr<QObject> FDeferred;
+  std::shared_ptr<void> FDeferred;
   TForm* FMainForm = nullptr;
   std::string FTitle;
   TErrorBox FErrorBox;

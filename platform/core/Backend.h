@@ -64,6 +64,44 @@ class TPaintPeer {
                         unsigned flags) = 0;
 };
 
+class TControl;
+
+/// The toolkit's window for one control (on Qt, a QWidget): placed in its parent's client
+/// coordinates, so that the toolkit gives the painting order (parent first, children on top)
+/// and the pointer grab after a press. It calls the control's Handle* entry points for its
+/// paints and its left, right and middle mouse buttons, and TControl::CancelDrags or
+/// CancelDragsWithin when the pointer grab goes (window deactivated, minimised or blocked, grab
+/// taken elsewhere, control hidden). Freed by the control, or by the toolkit with its parent,
+/// in which case it calls TControl::PeerDestroyed first.
+class TControlPeer {
+ public:
+  virtual ~TControlPeer() = default;
+  /// The control is going away: the peer calls it no more.
+  virtual void Detach() = 0;
+  /// Moves the peer into parent's window (nullptr: none), hidden.
+  virtual void SetParent(TControlPeer* parent) = 0;
+  /// Places and sizes it in its parent's client coordinates.
+  virtual void SetBounds(const TRect& bounds) = 0;
+  /// Shows or hides it.
+  virtual void SetShown(bool shown) = 0;
+  /// Asks for a paint of the whole control later, from the event loop.
+  virtual void Invalidate() = 0;
+  /// Whether it is on show in a window on screen, where PaintNow can paint.
+  virtual bool CanPaintNow() const = 0;
+  /// Paints it now.
+  virtual void PaintNow() = 0;
+  /// Whether the control's paint covers every pixel, so that nothing beneath it is painted
+  /// first.
+  ///@{
+  virtual bool Opaque() const = 0;
+  virtual void SetOpaque(bool opaque) = 0;
+  ///@}
+  /// Lets the pointer through to whatever lies beneath.
+  virtual void SetMouseTransparent(bool transparent) = 0;
+  /// What assistive technologies read as the control's name and description.
+  virtual void SetAccessibleTexts(const std::string& name, const std::string& description) = 0;
+};
+
 /// The toolkit under the core.
 class NEWTRACKBAR_EXPORT TBackend {
  public:
@@ -72,6 +110,8 @@ class NEWTRACKBAR_EXPORT TBackend {
   virtual TClock::time_point Now() const { return TClock::now(); }
   /// A disarmed alarm that calls tick when it goes off.
   virtual std::unique_ptr<TTimerPeer> NewTimer(std::function<void()> tick) = 0;
+  /// A hidden peer with no parent for a generic control.
+  virtual TControlPeer* NewControl(TControl& control) = 0;
   /// Draws on pixels until it is freed.
   virtual std::unique_ptr<TPaintPeer> NewPainter(TPixels& pixels) = 0;
   /// The plain colour of the system colour index (clBtnFace & 0xFF, ...) in the user's scheme

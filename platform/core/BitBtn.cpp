@@ -11,20 +11,24 @@
 
 #include "platform/core/Guard.h"
 #include "platform/qt/QtPaint.h"
+#include "platform/qt/ControlWidget.h"
 
 namespace platform {
 namespace {
 
-class ButtonWidget : public QPushButton {
+class ButtonWidget : public QtPeerOf<QPushButton> {
  public:
-  explicit ButtonWidget(TBitBtn* owner) : FOwner(owner) {
+  explicit ButtonWidget(TBitBtn* owner) : QtPeerOf<QPushButton>(owner), FOwner(owner) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
     QObject::connect(this, &QPushButton::clicked, [this] {
       if (FOwner) FOwner->Press();
     });
   }
-  void Detach() { FOwner = nullptr; }
+  void Detach() override {
+    FOwner = nullptr;
+    QtPeerOf<QPushButton>::Detach();
+  }
   const TBitBtn* Owner() const { return FOwner; }
 
  protected:
@@ -112,7 +116,7 @@ void TBitBtn::SetKind(TBitBtnKind v) {
   FKind = v;
   if (FKind == bkClose) {
     SetCaption("&Fermer");
-    if (auto* b = static_cast<QPushButton*>(Widget())) {
+    if (auto* b = static_cast<QPushButton*>(platform::QtWidget(*this))) {
       b->setIcon(b->style()->standardIcon(QStyle::SP_DialogCloseButton));
     }
   }
@@ -120,17 +124,17 @@ void TBitBtn::SetKind(TBitBtnKind v) {
 
 void TBitBtn::SetCaption(const std::string& v) {
   FCaption = v;
-  if (auto* b = static_cast<QPushButton*>(Widget())) b->setText(QString::fromStdString(v));
+  if (auto* b = static_cast<QPushButton*>(platform::QtWidget(*this))) b->setText(QString::fromStdString(v));
 }
 
 void TBitBtn::SetFont(const TFont& f) {
-  if (QWidget* w = Widget()) w->setFont(ToQFont(f));
+  if (QWidget* w = platform::QtWidget(*this)) w->setFont(ToQFont(f));
 }
 
 void TBitBtn::Press() {
   Guarded([this] {
     if (FKind == bkClose) {
-      if (QWidget* w = Widget()) w->window()->close();
+      if (QWidget* w = platform::QtWidget(*this)) w->window()->close();
     }
     if (OnClick) OnClick(this);
   });

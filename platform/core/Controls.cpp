@@ -1,53 +1,15 @@
-// Controls over QWidget, with the mouse rules controls rely on: a left press holds the grab,
-// a click is a left release inside the control, reported before the button-up, and a lost
-// grab ends a left drag at once.
+// Controls over the backend's peers, with the mouse rules controls rely on: a left press holds
+// the grab, a click is a left release inside the control, reported before the button-up, and a
+// lost grab ends a left drag at once.
 #include "platform/core/Controls.h"
 
-#include <QAccessible>
-#include <QMouseEvent>
-#include <QWindow>
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
-#include "platform/qt/ControlWidget.h"
 #include "platform/core/Guard.h"
 
 namespace platform {
 namespace {
-
-TMouseButton ButtonOf(Qt::MouseButton b) {
-  switch (b) {
-    case Qt::RightButton:
-      return mbRight;
-    case Qt::MiddleButton:
-      return mbMiddle;
-    default:
-      return mbLeft;
-  }
-}
-
-TShiftState ShiftOf(const QMouseEvent& e) {
-  TShiftState s = 0;
-  const auto mods = e.modifiers();
-  if (mods & Qt::ShiftModifier) s |= ssShift;
-  if (mods & Qt::AltModifier) s |= ssAlt;
-  if (mods & Qt::ControlModifier) s |= ssCtrl;
-  const auto buttons = e.buttons();
-  if (buttons & Qt::LeftButton) s |= ssLeft;
-  if (buttons & Qt::RightButton) s |= ssRight;
-  if (buttons & Qt::MiddleButton) s |= ssMiddle;
-  return s;
-}
-
-TPoint PosOf(const QMouseEvent& e) {
-  const QPoint p = e.position().toPoint();
-  return {p.x(), p.y()};
-}
-
-bool IsHandledButton(Qt::MouseButton b) {
-  return b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton;
-}
 
 // The controls that hold a left drag now; one at most in practice, as the pointer has one grab.
 std::vector<TControl*>& Dragging() {
@@ -69,47 +31,19 @@ int GPaintDepth = 0;
 
 }  // namespace
 
-// The controls whose widgets lag behind their accessible texts, which changed while no
-// assistive technology listened: Qt would have made an interface for each change only to pass
-// it to no one, work a viewer that renames its view at every step would pay for at every step.
-// When one starts listening, they are all given their texts before it reads anything.
-struct TAccessibleTexts : QAccessible::ActivationObserver {
-  static TAccessibleTexts& Get() {
-    // Never destroyed: controls may outlive the statics of this file.
-    static auto* texts = new TAccessibleTexts;
-    return *texts;
-  }
-  void Behind(TControl* control) {
-    if (!FObserving) {
-      QAccessible::installActivationObserver(this);
-      FObserving = true;
-    }
-    FBehind.insert(control);
-  }
-  void Gone(TControl* control) { FBehind.erase(control); }
-  void accessibilityActiveChanged(bool active) override {
-    if (!active) return;
-    for (TControl* control : std::exchange(FBehind, {})) control->PublishAccessibleTexts();
-  }
+TControl::TControl(TComponent* AOwner) : TControl(AOwner, Backend().NewControl(*this)) {}
 
- private:
-  std::unordered_set<TControl*> FBehind;
-  bool FObserving = false;
-};
-
-TControl::TControl(TComponent* AOwner) : TControl(AOwner, new ControlWidget(this)) {}
-
-TControl::TControl(TComponent* AOwner, QWidget* widget) : TComponent(AOwner), FWidget(widget) {
-  FWidget->hide();
+TControl::TControl(TComponent* AOwner, TControlPeer* peer) : TComponent(AOwner), FPeer(peer) {
+  FPeer->SetShown(false);
 }
 
 TControl::~TControl() {
-  TAccessibleTexts::Get().Gone(this);
+  FAlive.reset();
   EndDrag(this);
-  if (auto* w = dynamic_cast<ControlWidget*>(FWidget.data())) w->Detach();
+  if (FPeer != nullptr) FPeer->Detach();
   DestroyComponents();
   SetParent(nullptr);
-  delete FWidget.data();
+  delete FPeer;
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -120,8 +54,8 @@ void TControl::SetParent(TWinControl* parent) {
   }
   FParent = parent;
   if (FParent != nullptr) FParent->FControls.push_back(this);
-  if (FWidget) {
-    FWidget->setParent(FParent != nullptr ? FParent->Widget() : nullptr);
+  if (FPeer != nullptr) {
+    FPeer->SetParent(FParent != nullptr ? FParent->Peer() : nullptr);
     UpdateWidget();
   }
 }
@@ -144,23 +78,20 @@ void TControl::SetVisible(bool v) {
 }
 
 void TControl::UpdateWidget() {
-  if (!FWidget) return;
-  FWidget->setGeometry(FLeft, FTop, FWidth, FHeight);
-  const bool show = FVisible && FParent != nullptr;
-  if (FWidget->isHidden() == show) FWidget->setVisible(show);
+  if (FPeer == nullptr) return;
+  FPeer->SetBounds({FLeft, FTop, FLeft + FWidth, FTop + FHeight});
+  FPeer->SetShown(FVisible && FParent != nullptr);
 }
 
 void TControl::Invalidate() {
-  if (FWidget) FWidget->update();
+  if (FPeer != nullptr) FPeer->Invalidate();
 }
 
 void TControl::Repaint() {
-  QWidget* w = FWidget;
-  const QWindow* window = w && w->isVisible() ? w->window()->windowHandle() : nullptr;
   // A paint under way holds the window's backing store: a repaint now would paint into it
   // from the middle of another control's painting.
-  if (GPaintDepth == 0 && window != nullptr && window->isExposed()) {
-    w->repaint();
+  if (GPaintDepth == 0 && FPeer != nullptr && FPeer->CanPaintNow()) {
+    FPeer->PaintNow();
   } else {
     Invalidate();
   }
@@ -176,26 +107,13 @@ TAccessibleFacts TControl::AccessibleFacts() const {
 void TControl::SetAccessibleName(const std::string& v) {
   if (v == FAccessibleName) return;
   FAccessibleName = v;
-  PublishAccessibleTexts();
+  if (FPeer != nullptr) FPeer->SetAccessibleTexts(FAccessibleName, FAccessibleDescription);
 }
 
 void TControl::SetAccessibleDescription(const std::string& v) {
   if (v == FAccessibleDescription) return;
   FAccessibleDescription = v;
-  PublishAccessibleTexts();
-}
-
-void TControl::PublishAccessibleTexts() {
-  if (!FWidget) return;
-  if (!QAccessible::isActive()) {
-    TAccessibleTexts::Get().Behind(this);
-    return;
-  }
-  // Qt announces every change of a text; an unchanged text is no change.
-  const QString name = QString::fromStdString(FAccessibleName);
-  if (name != FWidget->accessibleName()) FWidget->setAccessibleName(name);
-  const QString description = QString::fromStdString(FAccessibleDescription);
-  if (description != FWidget->accessibleDescription()) FWidget->setAccessibleDescription(description);
+  if (FPeer != nullptr) FPeer->SetAccessibleTexts(FAccessibleName, FAccessibleDescription);
 }
 
 void TControl::HandlePaint(TPaintPeer& peer) {
@@ -208,25 +126,20 @@ void TControl::HandlePaint(TPaintPeer& peer) {
   Guarded(TReport::AfterPaint, [&] { PaintControl(peer); });
 }
 
-void TControl::HandleMousePress(QMouseEvent& event, bool doubleClick) {
-  if (!IsHandledButton(event.button())) return;
+void TControl::HandleMousePress(TMouseButton button, TShiftState shift, TPoint pos, bool doubleClick) {
   Guarded([&] {
-    const TMouseButton button = ButtonOf(event.button());
-    FLastPos = PosOf(event);
+    FLastPos = pos;
     if (button == mbLeft) {
       FLeftDown = true;
       FLeftDouble = doubleClick;
       StartDrag(this);
     }
-    MouseDown(button, ShiftOf(event) | (doubleClick ? TShiftState{ssDouble} : TShiftState{0}), FLastPos.X, FLastPos.Y);
+    MouseDown(button, shift | (doubleClick ? TShiftState{ssDouble} : TShiftState{0}), FLastPos.X, FLastPos.Y);
   });
 }
 
-void TControl::HandleMouseRelease(QMouseEvent& event) {
-  if (!IsHandledButton(event.button())) return;
+void TControl::HandleMouseRelease(TMouseButton button, TShiftState shift, TPoint pos) {
   Guarded([&] {
-    const TMouseButton button = ButtonOf(event.button());
-    const TPoint pos = PosOf(event);
     FLastPos = pos;
     const bool inside = pos.X >= 0 && pos.Y >= 0 && pos.X < FWidth && pos.Y < FHeight;
     if (button == mbLeft) {
@@ -237,31 +150,29 @@ void TControl::HandleMouseRelease(QMouseEvent& event) {
       FLeftDouble = false;
       if (click) {
         // A click handler may free this control; then there is nobody left to tell.
-        const QPointer<QWidget> alive = FWidget;
+        const std::weak_ptr<const void> alive = Alive();
         Click();
-        if (!alive) return;
+        if (alive.expired()) return;
       }
-      MouseUp(mbLeft, ShiftOf(event), pos.X, pos.Y);
+      MouseUp(mbLeft, shift, pos.X, pos.Y);
       return;
     }
     // Right and middle buttons are not captured: their release counts only over the control,
     // unless a left drag holds the grab.
-    if (inside || FLeftDown) MouseUp(button, ShiftOf(event), pos.X, pos.Y);
+    if (inside || FLeftDown) MouseUp(button, shift, pos.X, pos.Y);
   });
 }
 
-void TControl::HandleMouseMove(QMouseEvent& event) {
+void TControl::HandleMouseMove(TShiftState shift, TPoint pos) {
   Guarded([&] {
-    const TPoint pos = PosOf(event);
-    const auto buttons = event.buttons();
-    if (FLeftDown && !(buttons & Qt::LeftButton)) {
+    if (FLeftDown && !(shift & ssLeft)) {
       // The left button came up where we could not see it: the grab is gone.
       CancelMode();
     }
     const bool inside = pos.X >= 0 && pos.Y >= 0 && pos.X < FWidth && pos.Y < FHeight;
     if (!FLeftDown && !inside) return;  // only a left drag captures the pointer
     FLastPos = pos;
-    MouseMove(ShiftOf(event), pos.X, pos.Y);
+    MouseMove(shift, pos.X, pos.Y);
   });
 }
 
@@ -270,14 +181,16 @@ void TControl::CancelDrags() {
   while (!Dragging().empty()) Dragging().front()->CancelMode();
 }
 
-void TControl::CancelDragsWithin(const QWidget* widget) {
+void TControl::CancelDragsWithin(const TControl* control) {
   // Each cancel leaves the list before its handlers run, which may free other controls: the
   // list is searched again after each.
   for (;;) {
     const auto& list = Dragging();
-    const auto found = std::find_if(list.begin(), list.end(), [widget](TControl* c) {
-      const QWidget* w = c->Widget();
-      return w != nullptr && (w == widget || widget->isAncestorOf(w));
+    const auto found = std::find_if(list.begin(), list.end(), [control](const TControl* c) {
+      for (; c != nullptr; c = c->Parent()) {
+        if (c == control) return true;
+      }
+      return false;
     });
     if (found == list.end()) return;
     (*found)->CancelMode();

@@ -1,20 +1,18 @@
-// Controls: components with a place on a parent, painting and mouse input, one QWidget each.
+// Controls: components with a place on a parent, painting and mouse input, one backend peer
+// each (a QWidget on Qt).
 #pragma once
 
 #include <newtrackbar/newtrackbar_export.h>
 
-#include <QPointer>
-#include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/a11y/Accessible.h"
+#include "platform/core/AccessibleFacts.h"
+#include "platform/core/Backend.h"
 #include "platform/core/Canvas.h"
 #include "platform/core/Component.h"
-
-class QMouseEvent;
-class QPainter;
 
 namespace platform {
 
@@ -26,13 +24,13 @@ using TMouseEvent =
 /// A mouse move: the shift state and the pointer's place in the control.
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
-/// A component with a place on a parent, painting and mouse input: one QWidget, shown while
-/// the control is visible and has a parent.
+/// A component with a place on a parent, painting and mouse input: one peer of the backend,
+/// shown while the control is visible and has a parent.
 class NEWTRACKBAR_EXPORT TControl : public TComponent {
  public:
   /// A control owned by AOwner, without a parent, at (0, 0) with no size.
   explicit TControl(TComponent* AOwner);
-  /// Leaves the parent and frees the widget.
+  /// Leaves the parent and frees the peer.
   ~TControl() override;
 
   /// The control that holds this one, or nullptr; the control is shown only within a parent.
@@ -91,8 +89,8 @@ class NEWTRACKBAR_EXPORT TControl : public TComponent {
   /// here are the defaults; a control with a role or a value of its own adds them.
   virtual TAccessibleFacts AccessibleFacts() const;
   /// The name assistive technologies know the control by; empty for the control's default.
-  /// Qt is told of a new name or description, and passes it on, while an assistive technology
-  /// listens; with none, the texts are only kept, and Qt is given them when one starts.
+  /// The peer is given each new name and description (on Qt, passed on while an assistive
+  /// technology listens, else when one starts).
   ///@{
   const std::string& AccessibleName() const { return FAccessibleName; }
   void SetAccessibleName(const std::string& v);
@@ -116,29 +114,35 @@ class NEWTRACKBAR_EXPORT TControl : public TComponent {
   /// The left button, pressed on the control, came up on it.
   TNotifyEvent OnClick;
 
-  /// The Qt widget that stands for this control; nullptr once Qt has destroyed it.
-  QWidget* Widget() const { return FWidget; }
+  /// The backend's peer that stands for this control; nullptr once the toolkit destroyed it.
+  TControlPeer* Peer() const { return FPeer; }
+  /// Stays unexpired while the control lives: code that runs handlers which may free the
+  /// control looks at it afterwards.
+  std::weak_ptr<const void> Alive() const { return FAlive; }
 
-  /// Entry points for the widget; each runs guarded.
+  /// Entry points for the peer; each runs guarded.
   void HandlePaint(TPaintPeer& peer);
-  /// The widget's mouse events: press (doubleClick for the second press of a double click),
-  /// release and move.
+  /// The peer's mouse events: press (doubleClick for the second press of a double click),
+  /// release and move, of the left, right and middle buttons only. shift holds the keys and
+  /// the buttons down at the event (a released button no longer); pos is in the control.
   ///@{
-  void HandleMousePress(QMouseEvent& event, bool doubleClick);
-  void HandleMouseRelease(QMouseEvent& event);
-  void HandleMouseMove(QMouseEvent& event);
+  void HandleMousePress(TMouseButton button, TShiftState shift, TPoint pos, bool doubleClick);
+  void HandleMouseRelease(TMouseButton button, TShiftState shift, TPoint pos);
+  void HandleMouseMove(TShiftState shift, TPoint pos);
   ///@}
+  /// The toolkit destroyed the peer (its parent window went first): the control has none.
+  void PeerDestroyed() { FPeer = nullptr; }
   /// The pointer grab was lost (window hidden, minimised or deactivated, grab taken
   /// elsewhere): a left drag ends at once with a left release and no click.
   void CancelMode();
   /// Ends every left drag under way in the program.
   static void CancelDrags();
-  /// Ends the left drags of the controls on widget or inside it, which is being hidden.
-  static void CancelDragsWithin(const QWidget* widget);
+  /// Ends the left drags of control and of the controls on it, which is being hidden.
+  static void CancelDragsWithin(const TControl* control);
 
  protected:
-  /// For controls whose widget is not the generic one. The widget must not yet have a parent.
-  TControl(TComponent* AOwner, QWidget* widget);
+  /// For controls whose peer is not the generic one. The peer must not yet have a parent.
+  TControl(TComponent* AOwner, TControlPeer* peer);
 
   /// The control's own painting; nothing by default.
   virtual void PaintControl(TPaintPeer& peer);
@@ -151,18 +155,14 @@ class NEWTRACKBAR_EXPORT TControl : public TComponent {
   virtual void Click();
   ///@}
 
-  /// Applies place, size and visibility to the widget.
+  /// Applies place, size and visibility to the peer.
   virtual void UpdateWidget();
 
  private:
   friend class TWinControl;
-  friend struct TAccessibleTexts;
 
-  /// Gives the widget the accessible texts, now if an assistive technology listens, else
-  /// once one starts.
-  void PublishAccessibleTexts();
-
-  QPointer<QWidget> FWidget;
+  TControlPeer* FPeer;
+  std::shared_ptr<const int> FAlive = std::make_shared<const int>(0);
   TWinControl* FParent = nullptr;
   int FLeft = 0;
   int FTop = 0;

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QWidget>
 #include <QWindow>
 #include <QImage>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include "platform/qt/QtColors.h"
 #include "platform/qt/QtPaint.h"
 #include "platform/core/Guard.h"
+#include "platform/qt/QtWidget.h"
 
 namespace platform {
 namespace {
@@ -82,7 +84,7 @@ class KeyPreview : public QObject {
     const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
     const bool leaving = type == QEvent::WindowDeactivate || type == QEvent::Hide;
     if (!key && !leaving) return false;
-    QWidget* w = FForm->Widget();
+    QWidget* w = platform::QtWidget(*FForm);
     if (w == nullptr) return false;
     if (leaving) {
       if (object == w) {
@@ -137,9 +139,10 @@ class KeyPreview : public QObject {
 }  // namespace
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
-  FKeyPreview = std::make_unique<KeyPreview>(this);
-  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(FKeyPreview.get());
-  QWidget* w = Widget();
+  auto preview = std::make_shared<KeyPreview>(this);
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(preview.get());
+  FKeyPreview = std::move(preview);
+  QWidget* w = platform::QtWidget(*this);
   w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                     Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -186,7 +189,7 @@ void TForm::Create() {
 
 void TForm::SetCaption(const std::string& v) {
   FCaption = v;
-  if (QWidget* w = Widget()) w->setWindowTitle(QString::fromStdString(v));
+  if (QWidget* w = platform::QtWidget(*this)) w->setWindowTitle(QString::fromStdString(v));
 }
 
 void TForm::SetColor(TColor v) {
@@ -196,11 +199,11 @@ void TForm::SetColor(TColor v) {
 
 void TForm::SetFont(const TFont& f) {
   FFont = f;
-  if (QWidget* w = Widget()) w->setFont(ToQFont(f));
+  if (QWidget* w = platform::QtWidget(*this)) w->setFont(ToQFont(f));
 }
 
 void TForm::SetIcon(const TBitmapData& icon, TColor transparent) {
-  QWidget* w = Widget();
+  QWidget* w = platform::QtWidget(*this);
   if (w == nullptr || icon.Width <= 0 || icon.Height <= 0) return;
   QImage image(icon.Width, icon.Height, QImage::Format_ARGB32);
   for (int y = 0; y < icon.Height; ++y) {
@@ -219,7 +222,7 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::UpdateWidget() {
-  QWidget* w = Widget();
+  QWidget* w = platform::QtWidget(*this);
   if (w == nullptr) return;
   w->move(Left(), Top());
   if (FClientWidth > 0 && FClientHeight > 0) w->setFixedSize(FClientWidth, FClientHeight);
@@ -238,7 +241,7 @@ TAccessibleFacts TForm::AccessibleFacts() const {
 }
 
 void TForm::Show() {
-  QWidget* w = Widget();
+  QWidget* w = platform::QtWidget(*this);
   if (w == nullptr) return;
   FOpened = true;
   w->show();
@@ -249,7 +252,7 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
-  if (QWidget* w = Widget()) w->close();
+  if (QWidget* w = platform::QtWidget(*this)) w->close();
 }
 
 }  // namespace platform

@@ -94,7 +94,8 @@ class NEWTRACKBAR_EXPORT TForm : public TWinControl {
   int FClientWidth = 0;
   int FClientHeight = 0;
   bool FOpened = false;
-  std::unique_ptr<QObject> FKeyPreview;
+  /// The backend's filter that sees the window's keys first; it goes with the window.
+  std::shared_ptr<void> FKeyPreview;
 };
 
 }  // namespace platform

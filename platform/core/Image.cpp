@@ -1,8 +1,6 @@
 // Picture control painting and its drawing surface.
 #include "platform/core/Image.h"
 
-#include <QPainter>
-
 #include "platform/core/Bitmap.h"
 #include "platform/core/Exceptions.h"
 
@@ -48,15 +46,15 @@ void TImage::UpdateWidget() {
 }
 
 void TImage::UpdateOpacity(bool pictureDrawn) {
-  QWidget* w = Widget();
-  if (w == nullptr) return;
+  TControlPeer* peer = Peer();
+  if (peer == nullptr) return;
   const TGraphic* g = FPicture.Graphic();
   const bool covers = pictureDrawn && g != nullptr && g->Opaque() && g->Width() >= Width() &&
                       g->Height() >= Height();
-  if (w->testAttribute(Qt::WA_OpaquePaintEvent) == covers) return;
-  w->setAttribute(Qt::WA_OpaquePaintEvent, covers);
+  if (peer->Opaque() == covers) return;
+  peer->SetOpaque(covers);
   // Turning opacity off: paint again so that the background fills what the picture did not.
-  if (!covers) w->update();
+  if (!covers) peer->Invalidate();
 }
 
 void TImage::PaintControl(TPaintPeer& peer) {

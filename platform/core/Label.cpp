@@ -1,17 +1,16 @@
 // Label painting: background, then the caption from the top-left.
 #include "platform/core/Label.h"
 
-#include <QRegularExpression>
-#include <QString>
+#include <cstddef>
 
 namespace platform {
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
   SetBounds(0, 0, 65, 13);
   // A label takes no input; presses go to whatever lies beneath.
-  Widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Peer()->SetMouseTransparent(true);
   // The label fills its background before its text: nothing beneath it needs painting.
-  Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
+  Peer()->SetOpaque(true);
 }
 
 void TLabel::SetCaption(const std::string& v) {
@@ -34,7 +33,12 @@ void TLabel::SetColor(TColor v) {
 TAccessibleFacts TLabel::AccessibleFacts() const {
   TAccessibleFacts facts = TControl::AccessibleFacts();
   facts.Role = TAccessibleRole::Label;
-  if (facts.Name.empty()) facts.Name = QString::fromStdString(FCaption).remove(QRegularExpression("&(?!&)")).toStdString();
+  if (facts.Name.empty()) {
+    // An "&" that another does not follow marks the access key and is not shown.
+    for (std::size_t i = 0; i < FCaption.size(); ++i) {
+      if (FCaption[i] != '&' || (i + 1 < FCaption.size() && FCaption[i + 1] == '&')) facts.Name += FCaption[i];
+    }
+  }
   return facts;
 }
 

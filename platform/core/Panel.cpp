@@ -1,7 +1,7 @@
 // Panel painting: bevels drawn edge by edge, then the background and the caption.
 #include "platform/core/Panel.h"
 
-#include <QPainter>
+#include <algorithm>
 
 
 namespace platform {
@@ -10,7 +10,7 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 185, 41);
   // Paint covers every pixel (bevels, then the inside in Color), so nothing beneath the panel
   // needs painting first, as when its thumb moves.
-  Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
+  Peer()->SetOpaque(true);
 }
 
 void TCustomPanel::SetColor(TColor v) {

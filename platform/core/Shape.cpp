@@ -6,7 +6,7 @@ namespace platform {
 TShape::TShape(TComponent* AOwner) : TControl(AOwner) {
   SetBounds(0, 0, 65, 65);
   // The shape is a frame over other controls; the pointer goes through it.
-  Widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Peer()->SetMouseTransparent(true);
 }
 
 void TShape::SetPen(const TPen& p) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "platform/qt/ControlWidget.h"
 #include "platform/qt/QtColors.h"
 #include "platform/qt/QtPaint.h"
 
@@ -90,6 +91,8 @@ class QtTimerPeer : public TTimerPeer {
 std::unique_ptr<TTimerPeer> QtBackend::NewTimer(std::function<void()> tick) {
   return std::make_unique<QtTimerPeer>(std::move(tick));
 }
+
+TControlPeer* QtBackend::NewControl(TControl& control) { return new ControlWidget(&control); }
 
 std::unique_ptr<TPaintPeer> QtBackend::NewPainter(TPixels& pixels) {
   return std::make_unique<QtPaintPeer>(pixels);

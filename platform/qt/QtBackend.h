@@ -9,6 +9,7 @@ namespace platform {
 class QtBackend : public TBackend {
  public:
   std::unique_ptr<TTimerPeer> NewTimer(std::function<void()> tick) override;
+  TControlPeer* NewControl(TControl& control) override;
   std::unique_ptr<TPaintPeer> NewPainter(TPixels& pixels) override;
   TColor SystemColor(unsigned index) const override;
 };

@@ -1,8 +1,7 @@
 # Every installed header compiles alone with only the install's include folder on the path, no
 # Qt's: a program may use the control without Qt's headers, and another backend can implement
-# what the headers declare. The widget's face is Qt's by nature. NEEDS_QT names the headers
-# that still include Qt's; each must still need it, so that the list only shrinks.
-#   cmake -DPREFIX=... -DINCLUDEDIR=include -DCXX_COMPILER=... -DNEEDS_QT="a.h;b.h" -P CheckHeadersWithoutQt.cmake
+# what the headers declare. The widget's face is Qt's by nature.
+#   cmake -DPREFIX=... -DINCLUDEDIR=include -DCXX_COMPILER=... -P CheckHeadersWithoutQt.cmake
 set(include_dir ${PREFIX}/${INCLUDEDIR})
 file(GLOB_RECURSE headers RELATIVE ${include_dir} ${include_dir}/newtrackbar/*.h)
 if(NOT headers)
@@ -12,7 +11,6 @@ set(work ${PREFIX}/../headers-without-qt)
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
 set(failed "")
-set(stale "")
 foreach(header IN LISTS headers)
   if(header STREQUAL "newtrackbar/NewTrackBarWidget.h")
     continue()
@@ -21,17 +19,10 @@ foreach(header IN LISTS headers)
   file(WRITE ${work}/${name}.cpp "#include <${header}>\n")
   execute_process(COMMAND ${CXX_COMPILER} -std=c++20 -fsyntax-only -I${include_dir} ${work}/${name}.cpp
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  string(REGEX REPLACE "^newtrackbar/" "" short ${header})
-  list(FIND NEEDS_QT ${short} listed)
-  if(rc EQUAL 0 AND listed GREATER -1)
-    string(APPEND stale "  ${short}\n")
-  elseif(NOT rc EQUAL 0 AND listed EQUAL -1)
+  if(NOT rc EQUAL 0)
     string(APPEND failed "${header}:\n${out}\n")
   endif()
 endforeach()
 if(failed)
   message(FATAL_ERROR "installed headers that do not compile without Qt:\n${failed}")
-endif()
-if(stale)
-  message(FATAL_ERROR "headers that compile without Qt now; take them off the list:\n${stale}")
 endif()

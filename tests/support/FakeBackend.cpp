@@ -71,6 +71,12 @@ class FakePainter : public platform::TPaintPeer {
 
 }  // namespace
 
+platform::TControlPeer* FakeBackend::NewControl(platform::TControl& control) {
+  auto* peer = new FakeControl;
+  peer->Control = &control;
+  return peer;
+}
+
 std::unique_ptr<platform::TPaintPeer> FakeBackend::NewPainter(platform::TPixels& pixels) {
   return std::make_unique<FakePainter>(pixels, Texts);
 }

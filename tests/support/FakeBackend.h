@@ -1,6 +1,7 @@
 // A backend with no toolkit under it, for the core's rules: its clock stands still until the
 // test moves it, its alarms go off only when the test says so, and it paints on a bitmap's
-// pixels by filling the rectangles it is given (text it only records).
+// pixels by filling the rectangles it is given (text it only records). Its control peers only
+// keep what they are told; a test plays the toolkit by calling the controls' entry points.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,37 @@
 #include "platform/core/Backend.h"
 
 namespace testsupport {
+
+// What a control's fake peer was told.
+struct FakeControl : platform::TControlPeer {
+  platform::TControl* Control = nullptr;  // nullptr once detached
+  platform::TControlPeer* Parent = nullptr;
+  platform::TRect Bounds;
+  bool Shown = false;
+  bool IsOpaque = false;
+  bool MouseTransparent = false;
+  int Invalidations = 0;
+  std::string Name;
+  std::string Description;
+
+  void Detach() override { Control = nullptr; }
+  void SetParent(platform::TControlPeer* parent) override {
+    Parent = parent;
+    Shown = false;
+  }
+  void SetBounds(const platform::TRect& bounds) override { Bounds = bounds; }
+  void SetShown(bool shown) override { Shown = shown; }
+  void Invalidate() override { ++Invalidations; }
+  bool CanPaintNow() const override { return false; }
+  void PaintNow() override {}
+  bool Opaque() const override { return IsOpaque; }
+  void SetOpaque(bool opaque) override { IsOpaque = opaque; }
+  void SetMouseTransparent(bool transparent) override { MouseTransparent = transparent; }
+  void SetAccessibleTexts(const std::string& name, const std::string& description) override {
+    Name = name;
+    Description = description;
+  }
+};
 
 class FakeBackend : public platform::TBackend {
  public:
@@ -29,6 +61,7 @@ class FakeBackend : public platform::TBackend {
 
   platform::TClock::time_point Now() const override { return FNow; }
   std::unique_ptr<platform::TTimerPeer> NewTimer(std::function<void()> tick) override;
+  platform::TControlPeer* NewControl(platform::TControl& control) override;
   std::unique_ptr<platform::TPaintPeer> NewPainter(platform::TPixels& pixels) override;
 
   // The texts written, in order.

@@ -15,6 +15,7 @@
 #include "platform/core/Image.h"
 #include "platform/core/Panel.h"
 #include "tests/support/Grab.h"
+#include "platform/qt/QtWidget.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(Ownership, PanelFreesTheControlsItOwns) {
   auto* panel = new TCustomPanel(nullptr);
   auto* image = new ProbeImage(panel, freed);
   image->SetParent(panel);
-  const QPointer<QWidget> widget = image->Widget();
+  const QPointer<QWidget> widget = platform::QtWidget(*image);
   ASSERT_EQ(panel->Controls().size(), 1u);
   delete panel;
   EXPECT_TRUE(freed);
@@ -89,9 +90,9 @@ TEST(Ownership, ControlOwnedElsewhereOutlivesItsParent) {
   delete panel;
   EXPECT_FALSE(freed);
   EXPECT_EQ(image->Parent(), nullptr);
-  ASSERT_NE(image->Widget(), nullptr);
-  EXPECT_EQ(image->Widget()->parentWidget(), nullptr);
-  EXPECT_FALSE(image->Widget()->isVisible());
+  ASSERT_NE(platform::QtWidget(*image), nullptr);
+  EXPECT_EQ(platform::QtWidget(*image)->parentWidget(), nullptr);
+  EXPECT_FALSE(platform::QtWidget(*image)->isVisible());
 }
 
 TEST(Ownership, QtParentWidgetDestroyedFirst) {
@@ -100,9 +101,9 @@ TEST(Ownership, QtParentWidgetDestroyedFirst) {
   auto* image = new ProbeImage(panel, freed);
   image->SetParent(panel);
   // Qt destroys the parent's widget and with it the child's.
-  delete panel->Widget();
-  EXPECT_EQ(panel->Widget(), nullptr);
-  EXPECT_EQ(image->Widget(), nullptr);
+  delete platform::QtWidget(*panel);
+  EXPECT_EQ(platform::QtWidget(*panel), nullptr);
+  EXPECT_EQ(platform::QtWidget(*image), nullptr);
   image->SetBounds(1, 2, 3, 4);  // no widget left to move
   image->Invalidate();
   delete panel;  // frees the image; neither widget is freed again
@@ -113,8 +114,8 @@ TEST(Ownership, ChildWidgetDestroyedFirst) {
   TCustomPanel panel(nullptr);
   auto* image = new TImage(&panel);
   image->SetParent(&panel);
-  delete image->Widget();
-  EXPECT_EQ(image->Widget(), nullptr);
+  delete platform::QtWidget(*image);
+  EXPECT_EQ(platform::QtWidget(*image), nullptr);
   delete image;
   EXPECT_EQ(panel.ComponentCount(), 0);
   EXPECT_TRUE(panel.Controls().empty());
@@ -130,11 +131,11 @@ TEST(PictureControl, OpaqueOnlyWhileItsPictureCoversIt) {
   platform::TImage image(nullptr);
   image.SetBounds(0, 0, 10, 10);
   image.Picture().SetGraphic(std::make_unique<platform::TBitmap>(10, 10));
-  EXPECT_TRUE(image.Widget()->testAttribute(Qt::WA_OpaquePaintEvent));
+  EXPECT_TRUE(platform::QtWidget(image)->testAttribute(Qt::WA_OpaquePaintEvent));
   image.SetBounds(0, 0, 20, 10);
-  EXPECT_FALSE(image.Widget()->testAttribute(Qt::WA_OpaquePaintEvent));
+  EXPECT_FALSE(platform::QtWidget(image)->testAttribute(Qt::WA_OpaquePaintEvent));
   image.SetBounds(0, 0, 8, 8);
-  EXPECT_TRUE(image.Widget()->testAttribute(Qt::WA_OpaquePaintEvent));
+  EXPECT_TRUE(platform::QtWidget(image)->testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
 }  // namespace
