@@ -1,28 +1,20 @@
 // Application start, the message loop and the standard error box.
 #include "platform/core/Application.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QStyle>
-#include <QStyleFactory>
-#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <new>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Form.h"
-#include "platform/qt/QtWidget.h"
 
 namespace platform {
 
 TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
-  if (QApplication::instance() == nullptr) {
-    FOwnedApp = std::make_shared<QApplication>(argc, argv);
-  }
-  FDeferred = std::make_shared<QObject>();
+  FOwnedApp = Backend().StartApplication(argc, argv);
+  FDeferred = std::make_shared<const int>(0);
   FTitle = TitleFromExeName(argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "");
   Application = this;
   SetExceptionSink([this](const std::exception& e, TReport when) { HandleException(e, when); });
@@ -37,18 +29,17 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   // One look everywhere, so that the system colours have the same values on every desktop.
-  QApplication::setStyle(QStyleFactory::create("Fusion"));
-  QApplication::setPalette(QApplication::style()->standardPalette());
+  Backend().UseStandardLook();
 }
 
 void TApplication::SetDesktopFileName(const std::string& name) {
-  QGuiApplication::setDesktopFileName(QString::fromStdString(name));
+  Backend().SetDesktopFileName(name);
 }
 
 int TApplication::Run() {
   if (FMainForm == nullptr) return 0;
   FMainForm->Show();
-  return QApplication::exec();
+  return Backend().RunEventLoop();
 }
 
 std::string TApplication::TitleFromExeName(const std::string& path) {
@@ -72,7 +63,7 @@ void TApplication::HandleException(const std::exception& e, TReport when) {
       dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? EOutOfMemory().Message() : e.what();
   if (when == TReport::AfterPaint) {
     // No box may open inside a paint: show it once the paint has returned.
-    QTimer::singleShot(0, static_cast<QObject*>(FDeferred.get()), [this, message] { ShowException(message); });
+    Backend().CallLater([this, message] { ShowException(message); }, FDeferred);
     return;
   }
   ShowException(message);
@@ -87,12 +78,12 @@ void TApplication::ShowException(const std::string& message) {
 
 namespace {
 
-// The window an error box blocks and stays with.
-QWidget* BlockedWindow(TForm* mainForm) {
-  if (mainForm == nullptr) return QApplication::activeWindow();
+// The window an error box blocks and stays with; nullptr for the active one.
+TControlPeer* BlockedWindow(TForm* mainForm) {
+  if (mainForm == nullptr) return nullptr;
   // An error while the main window is being created: the window opens first, under its box.
   if (!mainForm->Opened()) mainForm->Show();
-  return QtWidget(*mainForm);
+  return mainForm->Peer();
 }
 
 }  // namespace
@@ -104,16 +95,13 @@ void TApplication::ShowNext() {
     // is open waits for its own box.
     const std::string text = ErrorText(FPending.front());
     FPending.pop_front();
-    QWidget* owner = BlockedWindow(FMainForm);
+    TControlPeer* owner = BlockedWindow(FMainForm);
     if (FErrorBox) {
       FErrorBox(FTitle, text);
     } else {
       // The box is transient for the window it blocks, so that it stays with that window; the
       // program may also have it brought back to the front when that window is clicked.
-      QMessageBox box(QMessageBox::Critical, QString::fromStdString(FTitle), QString::fromStdString(text),
-                      QMessageBox::Ok, owner);
-      box.setWindowModality(Qt::ApplicationModal);
-      box.exec();
+      Backend().ShowErrorBox(FTitle, text, owner);
     }
   }
   FBoxOpen = false;

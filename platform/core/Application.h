@@ -16,18 +16,18 @@ namespace platform {
 
 class TForm;
 
-/// The program: its Qt application, its windows, its title and its error box. A program makes
+/// The program: its backend's application, its windows, its title and its error box. A program makes
 /// one, as the global Application, then creates its windows with CreateForm and calls Run.
 class NEWTRACKBAR_EXPORT TApplication : public TComponent {
  public:
-  /// Creates the Qt application unless one exists already (as in tests).
+  /// Starts the backend's application unless one runs already (as in tests).
   TApplication(int& argc, char** argv);
-  /// Frees the windows, then the Qt application if this object made it; Application becomes
-  /// nullptr.
+  /// Frees the windows, then the backend's application if this object started it;
+  /// Application becomes nullptr.
   ~TApplication() override;
 
-  /// Gives the program one look on every desktop (Qt's Fusion style and its standard palette),
-  /// so that the system colours have the same values everywhere.
+  /// Gives the program one look on every desktop (on Qt, the Fusion style and its standard
+  /// palette), so that the system colours have the same values everywhere.
   void Initialize();
   /// The name of the program's desktop entry, without ".desktop": desktops find the program's
   /// icon and name by it (on Wayland it is the windows' app_id), whatever the binary is called.
@@ -77,8 +77,8 @@ class NEWTRACKBAR_EXPORT TApplication : public TComponent {
 
   /// The toolkit's application, when this object made it.
   std::shared_ptr<void> FOwnedApp;
-  /// Context of the reports deferred until a paint returns: they go with the application.
-  std::shared_ptr<void> FDeferred;
+  /// Keeps the reports deferred until a paint returns: they go with the application.
+  std::shared_ptr<const int> FDeferred;
   TForm* FMainForm = nullptr;
   std::string FTitle;
   TErrorBox FErrorBox;

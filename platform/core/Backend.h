@@ -102,6 +102,42 @@ class TControlPeer {
   virtual void SetAccessibleTexts(const std::string& name, const std::string& description) = 0;
 };
 
+/// What a window's peer (from TBackend::NewWindow) does besides a control's.
+class TWindowPeer {
+ public:
+  virtual ~TWindowPeer() = default;
+  /// The title.
+  virtual void SetCaption(const std::string& caption) = 0;
+  /// The icon: width × height colours row by row, as stored (system colours resolve now);
+  /// pixels equal to transparent are not shown.
+  virtual void SetIcon(int width, int height, const TColor* pixels, TColor transparent) = 0;
+  /// The font of the window's own text.
+  virtual void SetFont(const TFont& font) = 0;
+  /// Puts the outer frame's top-left at (left, top) on the screen and fixes the client area at
+  /// width × height (no fixing while either is 0).
+  virtual void Place(int left, int top, int width, int height) = 0;
+  /// Shows the window; the first control that takes the keyboard gets the focus.
+  virtual void Show() = 0;
+  /// Closes it.
+  virtual void Close() = 0;
+};
+
+/// What a push button's peer (from TBackend::NewButton) does besides a control's.
+class TButtonPeer {
+ public:
+  virtual ~TButtonPeer() = default;
+  /// The caption; an "&" marks the access key.
+  virtual void SetCaption(const std::string& caption) = 0;
+  /// The caption's font.
+  virtual void SetFont(const TFont& font) = 0;
+  /// Shows the desktop's close glyph beside the caption.
+  virtual void SetCloseGlyph() = 0;
+  /// Closes the window the button stands on.
+  virtual void CloseWindow() = 0;
+};
+
+class TForm;
+
 /// The toolkit under the core.
 class NEWTRACKBAR_EXPORT TBackend {
  public:
@@ -112,6 +148,29 @@ class NEWTRACKBAR_EXPORT TBackend {
   virtual std::unique_ptr<TTimerPeer> NewTimer(std::function<void()> tick) = 0;
   /// A hidden peer with no parent for a generic control.
   virtual TControlPeer* NewControl(TControl& control) = 0;
+  /// A peer for a top-level window, which is also its TWindowPeer. It calls the form's
+  /// HandleKey for the window's keys before the control with the focus sees them, and
+  /// HandleDeactivate when it stops being the active window.
+  virtual TControlPeer* NewWindow(TForm& form) = 0;
+  /// A peer for a push button, which is also its TButtonPeer; press runs when the user presses
+  /// it (a click, Enter, Space or its access key, alone or with Alt).
+  virtual TControlPeer* NewButton(TControl& button, std::function<void()> press) = 0;
+
+  /// Starts the toolkit's application unless one runs already; what it returns keeps the one
+  /// it started until it is freed.
+  virtual std::shared_ptr<void> StartApplication(int& argc, char** argv) = 0;
+  /// Gives the program the toolkit's one standard look, the same on every desktop.
+  virtual void UseStandardLook() = 0;
+  /// The name of the program's desktop entry, without ".desktop".
+  virtual void SetDesktopFileName(const std::string& name) = 0;
+  /// Runs the event loop until the program quits; the program's exit status.
+  virtual int RunEventLoop() = 0;
+  /// Calls call from the event loop once the event under way is handled, unless alive has
+  /// expired by then.
+  virtual void CallLater(std::function<void()> call, std::weak_ptr<const void> alive) = 0;
+  /// Shows the standard error box with title and text until the user closes it, modal and
+  /// transient for owner's window (nullptr: the active window).
+  virtual void ShowErrorBox(const std::string& title, const std::string& text, TControlPeer* owner) = 0;
   /// Draws on pixels until it is freed.
   virtual std::unique_ptr<TPaintPeer> NewPainter(TPixels& pixels) = 0;
   /// The plain colour of the system colour index (clBtnFace & 0xFF, ...) in the user's scheme

@@ -24,6 +24,8 @@ class TBitBtn : public TWinControl {
   void Press();
 
  private:
+  TButtonPeer* Button() const;
+
   TBitBtnKind FKind = bkCustom;
   std::string FCaption;
   int FTabOrder = 0;

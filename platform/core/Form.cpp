@@ -1,158 +1,19 @@
-// Top-level windows: a fixed single border with system menu and minimise box only.
+// Top-level windows: a caption, a colour, a font, an icon and a fixed client size, over the
+// backend's window peer; the window's keys reach it before the control with the focus.
 #include "platform/core/Form.h"
 
-#include <QAccessible>
-#include <QCoreApplication>
-#include <QEvent>
-#include <QIcon>
-#include <QKeyEvent>
-#include <QWidget>
-#include <QWindow>
-#include <QImage>
-#include <QPainter>
-#include <QPixmap>
-#include <QSet>
-#include <QTimer>
-#include <chrono>
 #include <vector>
 
-#include "platform/qt/QtColors.h"
-#include "platform/qt/QtPaint.h"
 #include "platform/core/Guard.h"
-#include "platform/qt/QtWidget.h"
+#include "platform/core/SystemColors.h"
 
 namespace platform {
-namespace {
 
-Word KeyOf(int key) {
-  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return static_cast<Word>(key);
-  switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    default: return 0;
-  }
-}
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, Backend().NewWindow(*this)) {}
 
-TShiftState ShiftOf(Qt::KeyboardModifiers mods) {
-  TShiftState s = 0;
-  if (mods & Qt::ShiftModifier) s |= ssShift;
-  if (mods & Qt::AltModifier) s |= ssAlt;
-  if (mods & Qt::ControlModifier) s |= ssCtrl;
-  return s;
-}
+TForm::~TForm() = default;
 
-// Sees the keys of a window before its focused widget does, and the window's deactivation.
-//
-// A key held down repeats: the X server sends a release and a press for each repeat, which Qt
-// flags as auto-repeats, or presses alone to a program that asks for them (KeyRepeat.h). While an assistive technology listens, though, Qt hands every key to
-// it first over the accessibility bus and delivers it once answered, and then its flags
-// cannot be trusted: a held key often looks released and pressed again, and the last release
-// of a key may come flagged as a repeat. So, while assistive technologies are active, the
-// release of a key whose press the window took is held back for a moment, flagged or not: a
-// press of the same key within it makes both an auto-repeat, and without one it is a release.
-class KeyPreview : public QObject {
- public:
-  explicit KeyPreview(TForm* form) : FForm(form) {
-    FHeld.setSingleShot(true);
-    FHeld.setInterval(kRepeatWindow);
-    connect(&FHeld, &QTimer::timeout, this, [this] { ReleaseHeld(); });
-  }
-
-  // Longer than the accessibility bus keeps a key from the program: it delivers each key at
-  // most 100 ms after it took it.
-  static constexpr std::chrono::milliseconds kRepeatWindow{120};
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
-    const bool leaving = type == QEvent::WindowDeactivate || type == QEvent::Hide;
-    if (!key && !leaving) return false;
-    QWidget* w = platform::QtWidget(*FForm);
-    if (w == nullptr) return false;
-    if (leaving) {
-      if (object == w) {
-        ReleaseHeld();
-        FForm->HandleDeactivate();
-      }
-      return false;
-    }
-    if (object != w->windowHandle()) return false;
-    const auto* e = static_cast<QKeyEvent*>(event);
-    const Word k = KeyOf(e->key());
-    const TShiftState shift = ShiftOf(e->modifiers());
-    const bool press = type == QEvent::KeyPress;
-    if (FHolding) {
-      if (press && k == FHeldKey) {
-        // The release held back was an auto-repeat's, and so is this press.
-        FHolding = false;
-        FHeld.stop();
-        return FForm->HandleKey(true, true, k, shift);
-      }
-      ReleaseHeld();
-    }
-    if (!press && k != 0 && FTaken.contains(k) && QAccessible::isActive()) {
-      FHolding = true;
-      FHeldKey = k;
-      FHeldShift = shift;
-      FHeld.start();
-      return true;
-    }
-    const bool taken = FForm->HandleKey(press, e->isAutoRepeat(), k, shift);
-    if (press && taken) FTaken.insert(k);
-    if (press && !taken) FTaken.remove(k);
-    return taken;
-  }
-
- private:
-  void ReleaseHeld() {
-    if (!FHolding) return;
-    FHolding = false;
-    FHeld.stop();
-    FForm->HandleKey(false, false, FHeldKey, FHeldShift);
-  }
-
-  TForm* FForm;
-  QSet<Word> FTaken;  // keys whose latest press the window took
-  QTimer FHeld;       // ends the moment a release is held back
-  bool FHolding = false;
-  Word FHeldKey = 0;
-  TShiftState FHeldShift = 0;
-};
-
-}  // namespace
-
-TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
-  auto preview = std::make_shared<KeyPreview>(this);
-  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(preview.get());
-  FKeyPreview = std::move(preview);
-  QWidget* w = platform::QtWidget(*this);
-  w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  w->setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-TForm::~TForm() {
-  // The filter goes with the form; Qt forgets it when it is destroyed.
-  FKeyPreview.reset();
-}
+TWindowPeer* TForm::Window() const { return dynamic_cast<TWindowPeer*>(Peer()); }
 
 bool TForm::HandleKey(bool press, bool autoRepeat, Word key, TShiftState shift) {
   if (key == 0) return false;
@@ -189,7 +50,7 @@ void TForm::Create() {
 
 void TForm::SetCaption(const std::string& v) {
   FCaption = v;
-  if (QWidget* w = platform::QtWidget(*this)) w->setWindowTitle(QString::fromStdString(v));
+  if (TWindowPeer* w = Window()) w->SetCaption(v);
 }
 
 void TForm::SetColor(TColor v) {
@@ -199,20 +60,16 @@ void TForm::SetColor(TColor v) {
 
 void TForm::SetFont(const TFont& f) {
   FFont = f;
-  if (QWidget* w = platform::QtWidget(*this)) w->setFont(ToQFont(f));
+  if (TWindowPeer* w = Window()) w->SetFont(f);
 }
 
 void TForm::SetIcon(const TBitmapData& icon, TColor transparent) {
-  QWidget* w = platform::QtWidget(*this);
-  if (w == nullptr || icon.Width <= 0 || icon.Height <= 0) return;
-  QImage image(icon.Width, icon.Height, QImage::Format_ARGB32);
-  for (int y = 0; y < icon.Height; ++y) {
-    for (int x = 0; x < icon.Width; ++x) {
-      const TColor c = icon.Pixels[static_cast<size_t>(y) * icon.Width + x];
-      image.setPixel(x, y, c == transparent ? qRgba(0, 0, 0, 0) : (ToQRgb(c) | 0xFF000000u));
-    }
+  TWindowPeer* w = Window();
+  if (w == nullptr || icon.Width <= 0 || icon.Height <= 0 ||
+      icon.Pixels.size() < static_cast<size_t>(icon.Width) * icon.Height) {
+    return;
   }
-  w->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+  w->SetIcon(icon.Width, icon.Height, icon.Pixels.data(), transparent);
 }
 
 void TForm::SetClientSize(int width, int height) {
@@ -222,10 +79,7 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::UpdateWidget() {
-  QWidget* w = platform::QtWidget(*this);
-  if (w == nullptr) return;
-  w->move(Left(), Top());
-  if (FClientWidth > 0 && FClientHeight > 0) w->setFixedSize(FClientWidth, FClientHeight);
+  if (TWindowPeer* w = Window()) w->Place(Left(), Top(), FClientWidth, FClientHeight);
 }
 
 void TForm::PaintControl(TPaintPeer& peer) {
@@ -241,18 +95,14 @@ TAccessibleFacts TForm::AccessibleFacts() const {
 }
 
 void TForm::Show() {
-  QWidget* w = platform::QtWidget(*this);
+  TWindowPeer* w = Window();
   if (w == nullptr) return;
   FOpened = true;
-  w->show();
-  // The first control that takes the keyboard has the focus from the start.
-  if (QWidget* first = w->nextInFocusChain(); first != nullptr && first != w) {
-    if (first->focusPolicy() & Qt::TabFocus) first->setFocus(Qt::ActiveWindowFocusReason);
-  }
+  w->Show();
 }
 
 void TForm::Close() {
-  if (QWidget* w = platform::QtWidget(*this)) w->close();
+  if (TWindowPeer* w = Window()) w->Close();
 }
 
 }  // namespace platform

@@ -73,8 +73,8 @@ class NEWTRACKBAR_EXPORT TForm : public TWinControl {
   /// minimised): keys held down now will not be seen coming up.
   TNotifyEvent OnDeactivate;
 
-  /// Entry points for the window's key and activation events; each runs guarded. They return
-  /// true when a handler took the key from the focused control.
+  /// Entry points for the window peer's key and activation events; each runs guarded. They
+  /// return true when a handler took the key from the focused control.
   bool HandleKey(bool press, bool autoRepeat, Word key, TShiftState shift);
   /// The window stopped being the active one: fires OnDeactivate, guarded.
   void HandleDeactivate();
@@ -88,14 +88,15 @@ class NEWTRACKBAR_EXPORT TForm : public TWinControl {
   void PaintControl(TPaintPeer& peer) override;
 
  private:
+  /// The window side of the peer; nullptr once the toolkit destroyed it.
+  TWindowPeer* Window() const;
+
   std::string FCaption;
   TColor FColor = clBtnFace;
   TFont FFont;
   int FClientWidth = 0;
   int FClientHeight = 0;
   bool FOpened = false;
-  /// The backend's filter that sees the window's keys first; it goes with the window.
-  std::shared_ptr<void> FKeyPreview;
 };
 
 }  // namespace platform

@@ -10,13 +10,19 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
 
 #include "platform/qt/ControlWidget.h"
+#include "platform/qt/QtButton.h"
+#include "platform/qt/QtWindow.h"
 #include "platform/qt/QtColors.h"
 #include "platform/qt/QtPaint.h"
 
@@ -93,6 +99,42 @@ std::unique_ptr<TTimerPeer> QtBackend::NewTimer(std::function<void()> tick) {
 }
 
 TControlPeer* QtBackend::NewControl(TControl& control) { return new ControlWidget(&control); }
+
+TControlPeer* QtBackend::NewWindow(TForm& form) { return new QtWindow(form); }
+
+TControlPeer* QtBackend::NewButton(TControl& button, std::function<void()> press) {
+  return NewQtButton(button, std::move(press));
+}
+
+std::shared_ptr<void> QtBackend::StartApplication(int& argc, char** argv) {
+  if (QApplication::instance() != nullptr) return nullptr;
+  return std::make_shared<QApplication>(argc, argv);
+}
+
+void QtBackend::UseStandardLook() {
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+void QtBackend::SetDesktopFileName(const std::string& name) {
+  QGuiApplication::setDesktopFileName(QString::fromStdString(name));
+}
+
+int QtBackend::RunEventLoop() { return QApplication::exec(); }
+
+void QtBackend::CallLater(std::function<void()> call, std::weak_ptr<const void> alive) {
+  QTimer::singleShot(0, qApp, [call = std::move(call), alive = std::move(alive)] {
+    if (!alive.expired()) call();
+  });
+}
+
+void QtBackend::ShowErrorBox(const std::string& title, const std::string& text, TControlPeer* owner) {
+  QWidget* parent = owner != nullptr ? dynamic_cast<QWidget*>(owner) : QApplication::activeWindow();
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
+                  parent);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
 
 std::unique_ptr<TPaintPeer> QtBackend::NewPainter(TPixels& pixels) {
   return std::make_unique<QtPaintPeer>(pixels);

@@ -1,5 +1,8 @@
-// The fake backend's alarms: each records its due time until the test sets it off.
+// The fake backend: alarms that record their due time until the test sets them off, bitmap painters
+// that fill rectangles, and control peers that keep what they are told.
 #include "tests/support/FakeBackend.h"
+
+#include "platform/core/Form.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -75,6 +78,20 @@ platform::TControlPeer* FakeBackend::NewControl(platform::TControl& control) {
   auto* peer = new FakeControl;
   peer->Control = &control;
   return peer;
+}
+
+platform::TControlPeer* FakeBackend::NewWindow(platform::TForm& form) {
+  return NewControl(form);
+}
+
+platform::TControlPeer* FakeBackend::NewButton(platform::TControl& button, std::function<void()>) {
+  return NewControl(button);
+}
+
+void FakeBackend::CallLater(std::function<void()> call, std::weak_ptr<const void> alive) {
+  Later.push_back([call = std::move(call), alive = std::move(alive)] {
+    if (!alive.expired()) call();
+  });
 }
 
 std::unique_ptr<platform::TPaintPeer> FakeBackend::NewPainter(platform::TPixels& pixels) {

@@ -62,6 +62,22 @@ class FakeBackend : public platform::TBackend {
   platform::TClock::time_point Now() const override { return FNow; }
   std::unique_ptr<platform::TTimerPeer> NewTimer(std::function<void()> tick) override;
   platform::TControlPeer* NewControl(platform::TControl& control) override;
+  // Windows and buttons are controls like any other here.
+  platform::TControlPeer* NewWindow(platform::TForm& form) override;
+  platform::TControlPeer* NewButton(platform::TControl& button, std::function<void()> press) override;
+  // No application and no event loop: later calls wait in Later until the test runs them.
+  std::shared_ptr<void> StartApplication(int&, char**) override { return nullptr; }
+  void UseStandardLook() override {}
+  void SetDesktopFileName(const std::string&) override {}
+  int RunEventLoop() override { return 0; }
+  void CallLater(std::function<void()> call, std::weak_ptr<const void> alive) override;
+  // Error boxes are only recorded, as "title: text".
+  void ShowErrorBox(const std::string& title, const std::string& text, platform::TControlPeer*) override {
+    ErrorBoxes.push_back(title + ": " + text);
+  }
+
+  std::vector<std::function<void()>> Later;
+  std::vector<std::string> ErrorBoxes;
   std::unique_ptr<platform::TPaintPeer> NewPainter(platform::TPixels& pixels) override;
 
   // The texts written, in order.
