@@ -28,8 +28,8 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-  // One look everywhere, so that the system colours have the same values on every desktop.
-  Backend().UseStandardLook();
+  // No style and no palette are set here: one set by the program would hide the user's, and a
+  // palette set by the program also makes qt6ct stop applying its own, live changes included.
 }
 
 void TApplication::SetDesktopFileName(const std::string& name) {

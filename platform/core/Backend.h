@@ -34,8 +34,9 @@ class TTimerPeer {
 struct TPixels {
   /// The first row.
   std::uint8_t* Bits = nullptr;
-  /// Width and height in pixels.
+  /// Width in pixels.
   int Width = 0;
+  /// Height in pixels.
   int Height = 0;
   /// Bytes from one row to the next.
   int Stride = 0;
@@ -159,8 +160,6 @@ class NEWTRACKBAR_EXPORT TBackend {
   /// Starts the toolkit's application unless one runs already; what it returns keeps the one
   /// it started until it is freed.
   virtual std::shared_ptr<void> StartApplication(int& argc, char** argv) = 0;
-  /// Gives the program the toolkit's one standard look, the same on every desktop.
-  virtual void UseStandardLook() = 0;
   /// The name of the program's desktop entry, without ".desktop".
   virtual void SetDesktopFileName(const std::string& name) = 0;
   /// Runs the event loop until the program quits; the program's exit status.

@@ -13,8 +13,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTimer>
 #include <cerrno>
 #include <cstdint>
@@ -109,11 +107,6 @@ TControlPeer* QtBackend::NewButton(TControl& button, std::function<void()> press
 std::shared_ptr<void> QtBackend::StartApplication(int& argc, char** argv) {
   if (QApplication::instance() != nullptr) return nullptr;
   return std::make_shared<QApplication>(argc, argv);
-}
-
-void QtBackend::UseStandardLook() {
-  QApplication::setStyle(QStyleFactory::create("Fusion"));
-  QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 void QtBackend::SetDesktopFileName(const std::string& name) {

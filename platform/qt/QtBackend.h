@@ -14,7 +14,6 @@ class QtBackend : public TBackend {
   TControlPeer* NewWindow(TForm& form) override;
   TControlPeer* NewButton(TControl& button, std::function<void()> press) override;
   std::shared_ptr<void> StartApplication(int& argc, char** argv) override;
-  void UseStandardLook() override;
   void SetDesktopFileName(const std::string& name) override;
   int RunEventLoop() override;
   void CallLater(std::function<void()> call, std::weak_ptr<const void> alive) override;

@@ -67,7 +67,6 @@ class FakeBackend : public platform::TBackend {
   platform::TControlPeer* NewButton(platform::TControl& button, std::function<void()> press) override;
   // No application and no event loop: later calls wait in Later until the test runs them.
   std::shared_ptr<void> StartApplication(int&, char**) override { return nullptr; }
-  void UseStandardLook() override {}
   void SetDesktopFileName(const std::string&) override {}
   int RunEventLoop() override { return 0; }
   void CallLater(std::function<void()> call, std::weak_ptr<const void> alive) override;
