@@ -40,7 +40,13 @@ TEST_P(MouseRules, TheControlReportsWhatTheRulesSay) {
   TControl control(nullptr);
   control.SetBounds(0, 0, 10, 10);
   std::vector<std::string> log;
-  auto at = [](int x, int y) { return " " + std::to_string(x) + "," + std::to_string(y); };
+  auto at = [](int x, int y) {
+    std::string place(" ");
+    place += std::to_string(x);
+    place += ',';
+    place += std::to_string(y);
+    return place;
+  };
   control.OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) {
     log.push_back(std::string("down ") + NameOf(b) + ((s & ssDouble) ? " double" : "") + at(x, y));
   };
