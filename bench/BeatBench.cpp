@@ -29,7 +29,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/Timer.h"
+#include "platform/core/Timer.h"
 #include "tests/support/BeatProbe.h"
 
 namespace {

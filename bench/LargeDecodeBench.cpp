@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench/RawDecode.h"
-#include "platform/Exceptions.h"
-#include "platform/JPEGImage.h"
-#include "platform/JpegDecoder.h"
+#include "platform/core/Exceptions.h"
+#include "platform/jpeg/JPEGImage.h"
+#include "platform/jpeg/JpegDecoder.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/PeakMemory.h"
 

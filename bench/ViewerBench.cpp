@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/RawDecode.h"
-#include "platform/Application.h"
+#include "platform/core/Application.h"
 #include "viewer/Unit1.h"
 
 namespace {

@@ -1,7 +1,8 @@
 # newtrackbar_install_headers(SUBDIR <folder under newtrackbar/, may be empty> FILES a.h ...)
-# Installs headers under include/newtrackbar/. Inside the tree they include each other as
-# "platform/X.h"; the installed copies, made in the build folder's include/ tree, say
-# <newtrackbar/platform/X.h>, so a consumer needs only the include folder on its path and its
+# Installs headers under include/newtrackbar/, each in the folder it has in the tree (FILES may
+# name a.h or core/a.h). Inside the tree they include each other as "platform/core/X.h"; the
+# installed copies, made in the build folder's include/ tree, say
+# <newtrackbar/platform/core/X.h>, so a consumer needs only the include folder on its path and its
 # own platform/ or slider/ folders cannot be mistaken for ours.
 include_guard(GLOBAL)
 
@@ -11,7 +12,6 @@ function(newtrackbar_install_headers)
   if(ARG_SUBDIR)
     string(APPEND out_dir /${ARG_SUBDIR})
   endif()
-  set(outputs)
   foreach(header IN LISTS ARG_FILES)
     set(source ${CMAKE_CURRENT_SOURCE_DIR}/${header})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
@@ -26,8 +26,9 @@ function(newtrackbar_install_headers)
     if(NOT old STREQUAL text)
       file(WRITE ${output} "${text}")
     endif()
-    list(APPEND outputs ${output})
+    file(RELATIVE_PATH installed ${PROJECT_BINARY_DIR}/include ${output})
+    get_filename_component(folder ${installed} DIRECTORY)
+    install(FILES ${output} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder}
+      COMPONENT Development)
   endforeach()
-  install(FILES ${outputs} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/newtrackbar/${ARG_SUBDIR}
-    COMPONENT Development)
 endfunction()

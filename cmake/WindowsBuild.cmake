@@ -18,7 +18,7 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/include/newtrackbar/newtrackbar_expo
 #define NEWTRACKBAR_NO_EXPORT
 ]])
 
-add_library(platform_types STATIC platform/Types.cpp)
+add_library(platform_types STATIC platform/core/Types.cpp)
 target_compile_features(platform_types PUBLIC cxx_std_20)
 
 add_library(track_geometry STATIC slider/TrackGeometry.cpp)
@@ -26,8 +26,8 @@ target_link_libraries(track_geometry PUBLIC platform_types)
 
 # The picture pipeline's part without Qt: the decoder, the scheduler that runs decodes ahead,
 # and what the machine allows them.
-add_library(platform_decode STATIC platform/JpegDecoder.cpp platform/DecodeScheduler.cpp
-  platform/MachineLimitsWin32.cpp)
+add_library(platform_decode STATIC platform/jpeg/JpegDecoder.cpp platform/jpeg/DecodeScheduler.cpp
+  platform/jpeg/MachineLimitsWin32.cpp)
 target_link_libraries(platform_decode PUBLIC JPEG::JPEG Threads::Threads)
 
 if(ZOOMING_BUILD_TESTS)
@@ -55,12 +55,12 @@ if(ZOOMING_BUILD_TESTS)
   target_link_libraries(jpeg_fixtures PUBLIC platform_decode gtest)
 
   zooming_add_windows_test(slider_geometry_test SOURCES tests/slider/TrackGeometryTest.cpp LIBS track_geometry)
-  zooming_add_windows_test(platform_beat_grid_test SOURCES tests/platform/BeatGridTest.cpp)
-  zooming_add_windows_test(platform_jpeg_decoder_test SOURCES tests/platform/JpegDecoderTest.cpp
+  zooming_add_windows_test(platform_beat_grid_test SOURCES tests/platform/core/BeatGridTest.cpp)
+  zooming_add_windows_test(platform_jpeg_decoder_test SOURCES tests/platform/jpeg/JpegDecoderTest.cpp
     LIBS jpeg_fixtures)
-  zooming_add_windows_test(platform_decode_scheduler_test SOURCES tests/platform/DecodeSchedulerTest.cpp
+  zooming_add_windows_test(platform_decode_scheduler_test SOURCES tests/platform/jpeg/DecodeSchedulerTest.cpp
     LIBS platform_decode)
-  zooming_add_windows_test(platform_machine_limits_test SOURCES tests/platform/MachineLimitsWin32Test.cpp
+  zooming_add_windows_test(platform_machine_limits_test SOURCES tests/platform/jpeg/MachineLimitsWin32Test.cpp
     LIBS platform_decode)
 
   # The fuzz target's corpora replayed through the decoder: the seeds, made first by the

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/Exceptions.h"
-#include "platform/JpegDecoder.h"
+#include "platform/core/Exceptions.h"
+#include "platform/jpeg/JpegDecoder.h"
 
 namespace fuzzcheck {
 namespace {

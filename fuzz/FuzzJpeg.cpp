@@ -14,9 +14,10 @@
 #include <string>
 
 #include "fuzz/DecoderCheck.h"
-#include "platform/Exceptions.h"
-#include "platform/JPEGImage.h"
-#include "platform/JpegDecoder.h"
+#include "platform/core/Exceptions.h"
+#include "platform/jpeg/JPEGImage.h"
+#include "platform/jpeg/JpegDecoder.h"
+#include "platform/qt/QtPaint.h"
 
 namespace {
 
@@ -56,8 +57,9 @@ void ThroughThePicture(std::span<const unsigned char> bytes) {
   view.fill(0xFF00FF00);
   {
     QPainter painter(&view);
+    platform::QtPaintPeer peer(painter);
     try {
-      copy->Draw(painter, 0, 0, kViewWidth, kViewHeight);
+      copy->Draw(peer, 0, 0, kViewWidth, kViewHeight);
     } catch (const platform::EJPEG&) {
     }
   }

@@ -53,6 +53,9 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION graphics)
 # On a Wayland desktop the viewer runs as a Wayland client when Qt's Wayland platform is there,
 # and through the X11 compatibility layer otherwise.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS qt6-wayland)
+# The program maps an error box anew through Qt's platform window, a private Qt interface that
+# holds only for the Qt release it was built with: Debian's Qt provides qt6-base-abi for that.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "qt6-base-abi (= ${Qt6_VERSION})")
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "viewer for a zoom sequence of eight pictures, stepped by a jog slider
 Zooming shows the JPEG pictures 1.jpg to 8.jpg of a folder, given on its
 command line or chosen at start, one at a time, and steps through them while
@@ -61,9 +64,6 @@ zoom sequence comes with it.")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${zooming_library_package})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
-# The library maps an error box anew through Qt's platform window, a private Qt interface that
-# holds only for the Qt release it was built with: Debian's Qt provides qt6-base-abi for that.
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_DEPENDS "qt6-base-abi (= ${Qt6_VERSION})")
 # A shlibs file, so that dpkg-shlibdeps makes whatever links libnewtrackbar.so.1 depend on this
 # package.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Colors.h"
+#include "platform/qt/QtColors.h"
 #include "viewer/Pictures.h"
 
 namespace {

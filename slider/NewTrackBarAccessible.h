@@ -1,38 +1,22 @@
 // What assistive technologies read of a NewTrackBarWidget: the widget itself is the slider,
-// with its name, description, orientation and value; the control it hosts is not seen.
+// with its name, description and value; the control it hosts is not seen. The interface is the
+// component layer's own, over the facts the widget gives.
 #pragma once
 
-#include <QAccessibleWidget>
+#include "platform/a11y/Accessible.h"
 
 namespace slider {
 
 class NewTrackBarWidget;
 
-class NewTrackBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// The widget's face to its accessible interface.
+class NewTrackBarAccessible {
  public:
-  explicit NewTrackBarAccessible(NewTrackBarWidget* widget);
-
-  // "Curseur" when no accessible name is set, as for the control.
-  QString text(QAccessible::Text t) const override;
-  // The value is offered only when it may be set: the desktop's bus adds Increase and
-  // Decrease to every value it offers.
-  void* interface_cast(QAccessible::InterfaceType t) override;
-
-  // The hosted control and its thumb are parts of the slider, not objects of their own.
-  int childCount() const override { return 0; }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-
-  QVariant currentValue() const override;
+  // A slider from 0 to range() at position(), whose value may be set when
+  // accessibleValueSettable is true; its parts are not objects of their own.
+  static platform::TAccessibleFacts Facts(const NewTrackBarWidget& widget);
   // Acts as a drag of the thumb to the value and a release.
-  void setCurrentValue(const QVariant& value) override;
-  QVariant maximumValue() const override;
-  QVariant minimumValue() const override;
-  QVariant minimumStepSize() const override { return 1; }
-
- private:
-  NewTrackBarWidget* Slider() const;
+  static void SetValue(NewTrackBarWidget& widget, int value);
 };
 
 // Registers the interface with Qt; only the first call acts.

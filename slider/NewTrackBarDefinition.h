@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Bitmap.h"
+#include "platform/core/Bitmap.h"
 #include "slider/UNewTrackBar.h"
 
 namespace slider {

@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/Bitmap.h"
-#include "platform/Colors.h"
+#include "platform/core/Bitmap.h"
+#include "platform/qt/QtColors.h"
+#include "platform/qt/QtPaint.h"
 #include "slider/NewTrackBarAccessible.h"
 #include "slider/UNewTrackBar.h"
+#include "platform/qt/QtWidget.h"
 
 namespace slider {
 namespace {
@@ -41,7 +43,7 @@ TPaletteScope PaletteOf(const QWidget& w) {
 class HostedTrackBar : public TNewTrackBar {
  public:
   explicit HostedTrackBar(QWidget* host) : TNewTrackBar(nullptr), FHost(host) {
-    Widget()->setParent(host);
+    platform::QtWidget(*this)->setParent(host);
     UpdateWidget();
   }
 
@@ -54,17 +56,18 @@ class HostedTrackBar : public TNewTrackBar {
 
  protected:
   void UpdateWidget() override {
-    QWidget* w = Widget();
+    QWidget* w = platform::QtWidget(*this);
     if (w == nullptr) return;
     w->setGeometry(Left(), Top(), Width(), Height());
     w->setVisible(Visible());
   }
 
-  void PaintControl(QPainter& painter) override {
+  void PaintControl(TPaintPeer& peer) override {
     {
       const TPaletteScope scope = PaletteOf(*FHost);
-      TNewTrackBar::PaintControl(painter);
+      TNewTrackBar::PaintControl(peer);
     }
+    QPainter& painter = static_cast<QtPaintPeer&>(peer).Painter();
     if (!FHost->hasFocus()) return;
     // The style's focus frame, kept to a ring at the edge so that it does not veil the track.
     QStyleOptionFocusRect option;
@@ -145,7 +148,7 @@ NewTrackBarWidget::NewTrackBarWidget(QWidget* parent)
   // background (button face) and its track and ticks (button shadow).
   setBackgroundRole(QPalette::Button);
   setForegroundRole(QPalette::Dark);
-  FControl->Thumb()->Widget()->installEventFilter(this);
+  platform::QtWidget(*FControl->Thumb())->installEventFilter(this);
   ReadBitmapData(FControl->Glyph(), DefaultGlyph());
   Recolour();
 
@@ -178,7 +181,7 @@ int NewTrackBarWidget::position() const { return FControl->Position(); }
 int NewTrackBarWidget::range() const { return FControl->Range(); }
 int NewTrackBarWidget::scale() const { return FControl->Scale(); }
 bool NewTrackBarWidget::scaleRound() const { return FControl->ScaleRound(); }
-QImage NewTrackBarWidget::glyph() const { return FControl->Glyph().Image(); }
+QImage NewTrackBarWidget::glyph() const { return ToQImage(FControl->Glyph()); }
 QPixmap NewTrackBarWidget::thumbPicture() const { return QPixmap::fromImage(glyph()); }
 QColor NewTrackBarWidget::backColor() const {
   const TPaletteScope scope = PaletteOf(*this);
@@ -450,13 +453,13 @@ void NewTrackBarWidget::changeEvent(QEvent* event) {
 
 bool NewTrackBarWidget::eventFilter(QObject* watched, QEvent* event) {
   // A disabled slider draws its thumb as the style draws a disabled picture, as QLabel does.
-  QWidget* thumb = FControl ? FControl->Thumb()->Widget() : nullptr;
+  QWidget* thumb = FControl ? platform::QtWidget(*FControl->Thumb()) : nullptr;
   if (watched != thumb || event->type() != QEvent::Paint || isEnabled()) return QWidget::eventFilter(watched, event);
   const auto* picture = dynamic_cast<const TBitmap*>(FControl->Thumb()->Picture().Graphic());
   if (picture == nullptr) return true;
   QStyleOption option;
   option.initFrom(this);
-  const QPixmap shown = style()->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(picture->Image()), &option);
+  const QPixmap shown = style()->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(WrapPixels(picture->Pixels())), &option);
   QPainter painter(thumb);
   painter.drawPixmap(0, 0, shown);
   return true;
@@ -470,7 +473,7 @@ void NewTrackBarWidget::Recolour() {
   // The thumb takes the rebuilt picture at the next layout pass.
   FControl->MarkLayoutStale();
   FControl->Invalidate();
-  if (QWidget* thumb = FControl->Thumb()->Widget()) thumb->update();
+  if (QWidget* thumb = platform::QtWidget(*FControl->Thumb())) thumb->update();
   ReportColors();
 }
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 namespace slider {
 

@@ -1,15 +1,17 @@
 // The slider control: write rules, thumb recolouring, the layout pass and thumb dragging.
 #include "slider/UNewTrackBar.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <algorithm>
+
+#include "platform/a11y/Accessible.h"
 
 namespace slider {
 
 using namespace platform;
 
 TNewTrackBar::TNewTrackBar(TComponent* AOwner) : TCustomPanel(AOwner) {
+  // Assistive technologies read the slider from its facts.
+  InstallAccessibility();
   SetWidth(50);
   SetHeight(185);
   FOrientation = trVertical;
@@ -251,9 +253,9 @@ void TNewTrackBar::MoveThumbTo(Word v) {
 bool TNewTrackBar::DragTo(Word v) {
   if (FDragging && !FDraggingByCall) return false;
   if (!FDragging) {
-    const QPointer<QWidget> alive(Widget());
+    const std::weak_ptr<const void> alive = Alive();
     ThumbMouseDown(FThumb, mbLeft, ssLeft, 0, 0);
-    if (!alive) return false;  // OnCurseurDown freed the slider
+    if (alive.expired()) return false;  // OnCurseurDown freed the slider
     FDraggingByCall = true;
   }
   MoveThumbTo(v > FRange ? FRange : v);
@@ -286,8 +288,8 @@ void TNewTrackBar::SetAccessibleValueTo(int v) {
   // Held values stay dragged; the rest value, like every value of a slider that has none, is
   // released.
   const bool release = !FAccessibleRest || value == *FAccessibleRest;
-  const QPointer<QWidget> alive(Widget());
-  if (DragTo(value) && alive && release) EndDrag();
+  const std::weak_ptr<const void> alive = Alive();
+  if (DragTo(value) && !alive.expired() && release) EndDrag();
 }
 
 void TNewTrackBar::ThumbClick(TObject*) {

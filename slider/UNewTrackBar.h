@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/Bitmap.h"
-#include "platform/Image.h"
-#include "platform/Panel.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Image.h"
+#include "platform/core/Panel.h"
 #include "slider/TrackGeometry.h"
 
 namespace slider {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/Dialogs.h"
+#include "platform/desktop/Dialogs.h"
 
 namespace viewer {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Keys.h"
+#include "platform/core/Keys.h"
 
 namespace viewer {
 

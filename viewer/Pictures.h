@@ -1,7 +1,7 @@
 // The window's pictures: the slider's grip (16-bit, olive key row) and the window icon.
 #pragma once
 
-#include "platform/Bitmap.h"
+#include "platform/core/Bitmap.h"
 
 namespace viewer {
 

@@ -2,10 +2,11 @@
 // slider setting the direction and speed.
 #include "viewer/Unit1.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/JPEGImage.h"
+#include "platform/jpeg/JPEGImage.h"
 
 namespace viewer {
 
@@ -33,7 +34,12 @@ void DecodeAheadOfTheView() {
 }
 }  // namespace
 
-TForm1::TForm1(platform::TComponent* AOwner) : TForm(AOwner) {}
+TForm1::TForm1(platform::TComponent* AOwner) : TForm(AOwner) {
+  // The frames are JPEG files.
+  for (const char* extension : {"jpg", "jpeg"}) {
+    platform::TPicture::RegisterFileFormat(extension, [] { return std::make_unique<platform::TJPEGImage>(); });
+  }
+}
 
 TForm1::~TForm1() {
   FAnnouncer.reset();

@@ -5,13 +5,13 @@
 #include <array>
 #include <memory>
 
-#include "platform/Announcer.h"
-#include "platform/BitBtn.h"
-#include "platform/Form.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Shape.h"
-#include "platform/Timer.h"
+#include "platform/a11y/Announcer.h"
+#include "platform/core/BitBtn.h"
+#include "platform/core/Form.h"
+#include "platform/core/Image.h"
+#include "platform/core/Label.h"
+#include "platform/core/Shape.h"
+#include "platform/core/Timer.h"
 #include "slider/UNewTrackBar.h"
 #include "viewer/FrameAnnouncer.h"
 #include "viewer/KeyJog.h"

@@ -2,8 +2,9 @@
 // of the working directory, stepped by a jog slider.
 #include <iostream>
 
-#include "platform/Application.h"
-#include "platform/KeyRepeat.h"
+#include "platform/core/Application.h"
+#include "platform/desktop/ErrorBoxFront.h"
+#include "platform/desktop/KeyRepeat.h"
 #include "viewer/CommandLine.h"
 #include "viewer/Unit1.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   platform::Application->SetDesktopFileName("zooming");
   // A jog key held down holds the jog: its repeats must never read as letting go.
   platform::SetKeyRepeatsAsPresses(true);
+  // An error box stays above the window it blocks, whatever the compositor does.
+  platform::KeepErrorBoxesInFront();
   if (const auto status = viewer::ChooseFolder(command, std::cerr)) return *status;
   platform::Application->CreateForm(viewer::Form1);
   return platform::Application->Run();

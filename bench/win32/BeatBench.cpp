@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/BeatGrid.h"
+#include "platform/core/BeatGrid.h"
 
 namespace {
 

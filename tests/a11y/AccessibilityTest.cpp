@@ -5,6 +5,7 @@
 // The slider still takes no keyboard input.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QTest>
@@ -14,15 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/Announcer.h"
-#include "platform/BitBtn.h"
-#include "platform/Form.h"
-#include "platform/Label.h"
-#include "platform/Shape.h"
-#include "platform/Image.h"
+#include "platform/a11y/Announcer.h"
+#include "platform/core/BitBtn.h"
+#include "platform/core/Form.h"
+#include "platform/core/Label.h"
+#include "platform/core/Shape.h"
+#include "platform/core/Image.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
 #include "tests/support/Listening.h"
+#include "platform/qt/QtWidget.h"
 
 namespace {
 
@@ -81,7 +83,7 @@ class Accessibility : public testing::Test {
     QAccessible::installUpdateHandler(nullptr);
   }
 
-  QAccessibleInterface* Slider() const { return QAccessible::queryAccessibleInterface(bar->Widget()); }
+  QAccessibleInterface* Slider() const { return QAccessible::queryAccessibleInterface(platform::QtWidget(*bar)); }
   QAccessibleValueInterface* Value() const { return Slider()->valueInterface(); }
 
   std::unique_ptr<TestHost> host = std::make_unique<TestHost>(300, 500);
@@ -110,19 +112,19 @@ TEST_F(Accessibility, RangeChangeRescalesTheReportedValue) {
   bar->SetRange(100);  // Position 3 of 6 becomes 50 of 100
   EXPECT_EQ(Value()->maximumValue().toInt(), 100);
   EXPECT_EQ(Value()->currentValue().toInt(), 50);
-  EXPECT_EQ(ValueEvents(bar->Widget()), std::vector<int>{50});
+  EXPECT_EQ(ValueEvents(platform::QtWidget(*bar)), std::vector<int>{50});
 }
 
 TEST_F(Accessibility, WritingPositionReportsEachChangeOnce) {
   bar->SetPosition(5);
   bar->SetPosition(5);   // unchanged: no event
   bar->SetPosition(200); // capped at Range
-  EXPECT_EQ(ValueEvents(bar->Widget()), (std::vector<int>{5, 6}));
+  EXPECT_EQ(ValueEvents(platform::QtWidget(*bar)), (std::vector<int>{5, 6}));
   EXPECT_EQ(Value()->currentValue().toInt(), 6);
 }
 
 TEST_F(Accessibility, DraggingReportsTheValuesTheThumbPasses) {
-  host->Widget()->repaint();  // lays the thumb out
+  platform::QtWidget(*host)->repaint();  // lays the thumb out
   platform::TImage* thumb = bar->Thumb();
   const QPoint grip(thumb->Width() / 2, thumb->Height() / 2);
   testing_support::Press(*thumb, grip);
@@ -134,11 +136,11 @@ TEST_F(Accessibility, DraggingReportsTheValuesTheThumbPasses) {
   testing_support::Move(*thumb, QPoint(grip.x(), 400 - thumb->Top()));
   testing_support::Release(*thumb, QPoint(grip.x(), 400 - thumb->Top()));
   EXPECT_EQ(top, 6);
-  EXPECT_EQ(ValueEvents(bar->Widget()), (std::vector<int>{6, 0}));
+  EXPECT_EQ(ValueEvents(platform::QtWidget(*bar)), (std::vector<int>{6, 0}));
 }
 
 TEST_F(Accessibility, SliderTakesNoKeyboardAndItsThumbIsPartOfIt) {
-  EXPECT_EQ(bar->Widget()->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(platform::QtWidget(*bar)->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(Slider()->state().focusable);
   EXPECT_EQ(Slider()->childCount(), 0);
   EXPECT_EQ(Slider()->child(0), nullptr);
@@ -155,10 +157,11 @@ TEST_F(Accessibility, SettingTheValueDragsThereAndReleases) {
   EXPECT_EQ(bar->Position(), 5);
   EXPECT_FALSE(bar->Dragging());
   Value()->setCurrentValue(99.0);  // past the end: the end
+  Value()->setCurrentValue(std::numeric_limits<double>::quiet_NaN());  // no value: nothing moves
   Value()->setCurrentValue(-4);
   Value()->setCurrentValue(QString("not a number"));
   EXPECT_EQ(log, (std::vector<std::string>{"Down", "Move 5", "Up", "Down", "Move 6", "Up", "Down", "Move 0", "Up"}));
-  EXPECT_EQ(ValueEvents(bar->Widget()), (std::vector<int>{5, 6, 0}));
+  EXPECT_EQ(ValueEvents(platform::QtWidget(*bar)), (std::vector<int>{5, 6, 0}));
 }
 
 // A slider that springs back to a rest value (a jog): each value set is held, as a thumb
@@ -182,7 +185,7 @@ TEST_F(Accessibility, ASliderWithARestHoldsEachValueSetUntilTheRestIsSet) {
   EXPECT_FALSE(bar->Dragging());
   EXPECT_EQ(Value()->currentValue().toInt(), 3);
   EXPECT_EQ(log, (std::vector<std::string>{"Down", "Move 5", "Move 6", "Move 6", "Move 3", "Up"}));
-  EXPECT_EQ(ValueEvents(bar->Widget()), (std::vector<int>{5, 6, 3}));
+  EXPECT_EQ(ValueEvents(platform::QtWidget(*bar)), (std::vector<int>{5, 6, 3}));
 }
 
 // An announcement is an object of the role notification that comes on show named by it; one
@@ -193,14 +196,14 @@ TEST_F(Accessibility, AnnouncementsComeOnShowAtTheAnnouncersPace) {
   auto* announcer = new platform::TAnnouncer(host.get());
   announcer->SetParent(host.get());
   announcer->SetMinimumGap(200ms);
-  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(announcer->Widget());
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(platform::QtWidget(*announcer));
   ASSERT_NE(iface, nullptr);
   EXPECT_EQ(iface->role(), QAccessible::Notification);
-  EXPECT_FALSE(announcer->Widget()->isVisible()) << "on show before it has anything to say";
+  EXPECT_FALSE(platform::QtWidget(*announcer)->isVisible()) << "on show before it has anything to say";
   auto shown = [&] {
     std::vector<QString> names;
     for (const Event& e : Events())
-      if (e.type == QAccessible::ObjectShow && e.object == announcer->Widget()) names.push_back(e.value.toString());
+      if (e.type == QAccessible::ObjectShow && e.object == platform::QtWidget(*announcer)) names.push_back(e.value.toString());
     return names;
   };
   Events().clear();
@@ -214,7 +217,7 @@ TEST_F(Accessibility, AnnouncementsComeOnShowAtTheAnnouncersPace) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown().size() == 2; }, 2000));
   EXPECT_GE(clock.elapsed(), 190);
   EXPECT_EQ(shown(), (std::vector<QString>{"Image 2 sur 8", "Image 4 sur 8"}));
-  EXPECT_TRUE(announcer->Widget()->isVisible());
+  EXPECT_TRUE(platform::QtWidget(*announcer)->isVisible());
 
   announcer->Announce("Image 5 sur 8");
   announcer->AnnounceNow("Image 6 sur 8");
@@ -242,22 +245,22 @@ TEST_F(Accessibility, AnnouncementsMadeWhileNoOneListensLeaveTheLastOneToRead) {
       return false;
     }
   } counter(&hidden);
-  announcer->Widget()->installEventFilter(&counter);
+  platform::QtWidget(*announcer)->installEventFilter(&counter);
   for (const char* text : {"Image 2 sur 8", "Image 3 sur 8", "Image 4 sur 8"}) {
     announcer->Announce(text);
     EXPECT_EQ(announcer->AccessibleName(), text);
     EXPECT_EQ(announcer->Said(), text);
     EXPECT_EQ(announcer->Waiting(), "");
-    EXPECT_TRUE(announcer->Widget()->isVisible());
+    EXPECT_TRUE(platform::QtWidget(*announcer)->isVisible());
   }
   EXPECT_EQ(hidden, 0);
-  announcer->Widget()->removeEventFilter(&counter);
+  platform::QtWidget(*announcer)->removeEventFilter(&counter);
 
   SetActive(true);
   ASSERT_TRUE(QAccessible::isActive());
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(announcer->Widget())->text(QAccessible::Name),
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(platform::QtWidget(*announcer))->text(QAccessible::Name),
             "Image 4 sur 8");
-  EXPECT_EQ(announcer->Widget()->accessibleName(), "Image 4 sur 8") << "Qt's widget kept an old name";
+  EXPECT_EQ(platform::QtWidget(*announcer)->accessibleName(), "Image 4 sur 8") << "Qt's widget kept an old name";
   Events().clear();
   // Listened to, the announcer keeps its pace again.
   announcer->Announce("Image 5 sur 8");
@@ -265,7 +268,7 @@ TEST_F(Accessibility, AnnouncementsMadeWhileNoOneListensLeaveTheLastOneToRead) {
   announcer->AnnounceNow("Image 6 sur 8");
   std::vector<QString> shown;
   for (const Event& e : Events())
-    if (e.type == QAccessible::ObjectShow && e.object == announcer->Widget()) shown.push_back(e.value.toString());
+    if (e.type == QAccessible::ObjectShow && e.object == platform::QtWidget(*announcer)) shown.push_back(e.value.toString());
   EXPECT_EQ(shown, std::vector<QString>{"Image 6 sur 8"});
 }
 
@@ -276,7 +279,7 @@ TEST_F(Accessibility, ASliderWhoseValueIsNotOfferedHasNoValueToSet) {
   bar->SetAccessibleValueTo(5);
   EXPECT_EQ(bar->Position(), 3);
   bar->SetPosition(4);
-  EXPECT_TRUE(ValueEvents(bar->Widget()).empty()) << "a value not offered is announced";
+  EXPECT_TRUE(ValueEvents(platform::QtWidget(*bar)).empty()) << "a value not offered is announced";
 }
 
 TEST_F(Accessibility, ControlNameAndDescriptionAreSettableAndAnnounced) {
@@ -285,14 +288,14 @@ TEST_F(Accessibility, ControlNameAndDescriptionAreSettableAndAnnounced) {
   view->SetAccessibleName("Vue");
   Events().clear();
   view->SetAccessibleDescription("Image 3 sur 8");
-  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view->Widget());
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(platform::QtWidget(*view));
   ASSERT_NE(iface, nullptr);
   EXPECT_EQ(iface->text(QAccessible::Name), "Vue");
   EXPECT_EQ(iface->text(QAccessible::Description), "Image 3 sur 8");
   EXPECT_EQ(iface->valueInterface(), nullptr);
   ASSERT_EQ(Events().size(), 1u);
   EXPECT_EQ(Events()[0].type, QAccessible::DescriptionChanged);
-  EXPECT_EQ(Events()[0].object, view->Widget());
+  EXPECT_EQ(Events()[0].object, platform::QtWidget(*view));
 }
 
 TEST_F(Accessibility, CloseButtonIsAPushButtonNamedFermerThatOnlyPresses) {
@@ -301,7 +304,7 @@ TEST_F(Accessibility, CloseButtonIsAPushButtonNamedFermerThatOnlyPresses) {
   button->SetKind(platform::bkClose);
   int pressed = 0;
   button->OnClick = [&](platform::TObject*) { ++pressed; };
-  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button->Widget());
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(platform::QtWidget(*button));
   ASSERT_NE(iface, nullptr);
   EXPECT_EQ(iface->role(), QAccessible::Button);
   EXPECT_EQ(iface->text(QAccessible::Name), "Fermer");
@@ -311,7 +314,7 @@ TEST_F(Accessibility, CloseButtonIsAPushButtonNamedFermerThatOnlyPresses) {
             QStringList{"Alt+F"});
   iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_TRUE(QTest::qWaitFor([&] { return pressed == 1; }, 2000));
-  EXPECT_FALSE(host->Widget()->isVisible()) << "the close button's press closes its window";
+  EXPECT_FALSE(platform::QtWidget(*host)->isVisible()) << "the close button's press closes its window";
 }
 
 // What each kind of control is, and which children an assistive technology sees.
@@ -328,20 +331,20 @@ TEST_F(Accessibility, ControlsHaveRolesAndOnlyShownObjectsAreChildren) {
   view->SetParent(host.get());
   view->SetAccessibleName("Vue");
 
-  QAccessibleInterface* l = QAccessible::queryAccessibleInterface(label->Widget());
+  QAccessibleInterface* l = QAccessible::queryAccessibleInterface(platform::QtWidget(*label));
   EXPECT_EQ(l->role(), QAccessible::StaticText);
   EXPECT_EQ(l->text(QAccessible::Name), "Vitesse & sens");
-  QAccessibleInterface* v = QAccessible::queryAccessibleInterface(view->Widget());
+  QAccessibleInterface* v = QAccessible::queryAccessibleInterface(platform::QtWidget(*view));
   EXPECT_EQ(v->role(), QAccessible::Graphic);
   EXPECT_EQ(v->text(QAccessible::Name), "Vue");
 
-  QAccessibleInterface* h = QAccessible::queryAccessibleInterface(host->Widget());
+  QAccessibleInterface* h = QAccessible::queryAccessibleInterface(platform::QtWidget(*host));
   std::vector<QObject*> children;
   for (int i = 0; i < h->childCount(); ++i) children.push_back(h->child(i)->object());
-  EXPECT_EQ(children, (std::vector<QObject*>{bar->Widget(), label->Widget(), view->Widget()}));
+  EXPECT_EQ(children, (std::vector<QObject*>{platform::QtWidget(*bar), platform::QtWidget(*label), platform::QtWidget(*view)}));
   EXPECT_EQ(h->indexOfChild(v), 2);
-  EXPECT_EQ(h->indexOfChild(QAccessible::queryAccessibleInterface(hidden->Widget())), -1);
-  EXPECT_EQ(h->indexOfChild(QAccessible::queryAccessibleInterface(outline->Widget())), -1);
+  EXPECT_EQ(h->indexOfChild(QAccessible::queryAccessibleInterface(platform::QtWidget(*hidden))), -1);
+  EXPECT_EQ(h->indexOfChild(QAccessible::queryAccessibleInterface(platform::QtWidget(*outline))), -1);
   hidden->SetVisible(true);
   EXPECT_EQ(h->childCount(), 4);
 }
@@ -349,7 +352,7 @@ TEST_F(Accessibility, ControlsHaveRolesAndOnlyShownObjectsAreChildren) {
 TEST_F(Accessibility, AWindowIsAFrameNamedByItsCaption) {
   platform::TForm form(nullptr);
   form.SetCaption("Zooming");
-  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(form.Widget());
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(platform::QtWidget(form));
   ASSERT_NE(iface, nullptr);
   EXPECT_EQ(iface->role(), QAccessible::Window);
   EXPECT_EQ(iface->text(QAccessible::Name), "Zooming");

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QWidget>
 
 #include "tests/support/Listening.h"
 #include "tests/viewer/ViewerFixture.h"
+#include "platform/qt/QtWidget.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ class ViewerAccessibility : public viewertest::ViewerTest {};
 using testsupport::Listening;
 
 QString Text(const platform::TControl& control, QAccessible::Text t) {
-  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control.Widget());
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(platform::QtWidget(control));
   return iface != nullptr ? iface->text(t) : QStringLiteral("(no interface)");
 }
 
@@ -34,15 +36,15 @@ TEST_F(ViewerAccessibility, ViewIsNamedAfterTheFrameItShows) {
   Tick(9);  // held at the last frame
   EXPECT_EQ(Text(*Form1->ImgVue, QAccessible::Name), "Image 8 sur 8");
   const Listening reader;
-  EXPECT_EQ(Form1->ImgVue->Widget()->accessibleName(), "Image 8 sur 8");
-  EXPECT_EQ(Form1->BitBtn1->Widget()->accessibleDescription(), "Image 8 sur 8, dernière image");
+  EXPECT_EQ(platform::QtWidget(*Form1->ImgVue)->accessibleName(), "Image 8 sur 8");
+  EXPECT_EQ(platform::QtWidget(*Form1->BitBtn1)->accessibleDescription(), "Image 8 sur 8, dernière image");
   EXPECT_EQ(Text(*Form1->BitBtn1, QAccessible::Name), "Fermer");
 }
 
 TEST_F(ViewerAccessibility, SliderAndCloseButtonKeepTheirRolesAndNames) {
   WriteFrames();
   CreateWindow();
-  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(Form1->NewTrackBar1->Widget());
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(platform::QtWidget(*Form1->NewTrackBar1));
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->role(), QAccessible::Slider);
   ASSERT_NE(bar->valueInterface(), nullptr);
@@ -66,7 +68,7 @@ TEST_F(ViewerAccessibility, ASetValueHoldsTheJogUntilTheCentreIsSet) {
   WriteFrames();
   CreateWindow();
   Tick();
-  QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(Form1->NewTrackBar1->Widget())->valueInterface();
+  QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(platform::QtWidget(*Form1->NewTrackBar1))->valueInterface();
   ASSERT_NE(value, nullptr);
   value->setCurrentValue(4);
   EXPECT_EQ(viewer::FrameStep, +1);

@@ -4,6 +4,7 @@
 // releases.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QSlider>
@@ -133,6 +134,7 @@ TEST_F(WidgetAccessibility, SettingTheValueDragsThereAndReleases) {
   EXPECT_EQ(slider->position(), 5);
   EXPECT_FALSE(slider->isSliderDown());
   value->setCurrentValue(99.0);  // past the end: the end
+  value->setCurrentValue(std::numeric_limits<double>::quiet_NaN());  // no value: nothing moves
   value->setCurrentValue(-4);
   value->setCurrentValue(QString("not a number"));
   EXPECT_EQ(log, (Log{"down", "move 5", "up", "down", "move 6", "up", "down", "move 0", "up"}));

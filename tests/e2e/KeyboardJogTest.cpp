@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/KeyRepeat.h"
+#include "platform/desktop/KeyRepeat.h"
 #include "tests/e2e/ViewerOnScreen.h"
 
 namespace e2e {

@@ -11,10 +11,11 @@
 #include <ostream>
 #include <string>
 
-#include "platform/Label.h"
+#include "platform/core/Label.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
 #include "viewer/Pictures.h"
+#include "platform/qt/QtWidget.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using slider::TNewTrackBar;
 using testing_support::TestHost;
 
 QImage RenderAt(const platform::TControl& control, qreal ratio) {
-  QWidget* w = control.Widget();
+  QWidget* w = platform::QtWidget(control);
   QImage image(w->size() * ratio, QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
   image.fill(Qt::magenta);
@@ -92,9 +93,9 @@ TEST_P(SliderAtRatioTwo, DrawsEachLogicalPixelAsABlockWithTheSameLayout) {
 
 TEST_P(SliderAtRatioTwo, ScreenGrabMatchesTheLogicalDrawing) {
   // Run once as is and once under QT_SCALE_FACTOR=2, where the screen itself has ratio 2.
-  host->Widget()->repaint();
+  platform::QtWidget(*host)->repaint();
   const QImage base = RenderAt(*bar, 1);
-  const QImage grab = bar->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage grab = platform::QtWidget(*bar)->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const int ratio = qRound(grab.devicePixelRatio());
   if (qEnvironmentVariable("QT_SCALE_FACTOR") == "2") {
     EXPECT_EQ(ratio, 2);

@@ -28,12 +28,13 @@
 
 #include <jerror.h>
 
-#include "platform/Application.h"
-#include "platform/Colors.h"
-#include "platform/JPEGImage.h"
+#include "platform/core/Application.h"
+#include "platform/qt/QtColors.h"
+#include "platform/jpeg/JPEGImage.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/PeakMemory.h"
 #include "viewer/Unit1.h"
+#include "platform/qt/QtWidget.h"
 
 namespace {
 
@@ -460,7 +461,7 @@ Outcome StartViewer(const std::function<void(const fs::path&)>& make) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_FALSE(form->ShowPending()) << "frame 3 never showed";
 
-    QWidget* view = form->ImgVue->Widget();
+    QWidget* view = platform::QtWidget(*form->ImgVue);
     const auto t1 = Clock::now();
     out.view = view->parentWidget()->grab(view->geometry()).toImage();
     out.draw = Clock::now() - t1;

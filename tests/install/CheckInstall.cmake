@@ -33,8 +33,8 @@ set(expected
   ${INCLUDEDIR}/newtrackbar/NewTrackBarWidget.h
   ${INCLUDEDIR}/newtrackbar/slider/UNewTrackBar.h
   ${INCLUDEDIR}/newtrackbar/slider/TrackGeometry.h
-  ${INCLUDEDIR}/newtrackbar/platform/Panel.h
-  ${INCLUDEDIR}/newtrackbar/platform/Form.h
+  ${INCLUDEDIR}/newtrackbar/platform/core/Panel.h
+  ${INCLUDEDIR}/newtrackbar/platform/core/Form.h
   ${INCLUDEDIR}/newtrackbar/newtrackbar_export.h
   ${library_files}
   ${DESIGNERDIR}/libnewtrackbar_designer.so

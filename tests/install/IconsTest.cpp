@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QString>
 
-#include "platform/Colors.h"
+#include "platform/qt/QtColors.h"
 #include "viewer/Pictures.h"
 
 namespace {

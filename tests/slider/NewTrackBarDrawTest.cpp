@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Bitmap.h"
+#include "platform/core/Bitmap.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
 

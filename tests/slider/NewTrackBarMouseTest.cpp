@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/Guard.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Guard.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
+#include "platform/qt/QtWidget.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ void Settle() { QTest::qWait(30); }
 // Moves the pointer with the buttons of the last press still held, through Qt's own record of
 // the pointer, so that a release where the last move ended brings no extra move with it.
 void DragTo(const TControl& c, QPoint at) {
-  QWidget* top = c.Widget()->window();
-  QTest::mouseMove(top->windowHandle(), c.Widget()->mapTo(top, at));
+  QWidget* top = platform::QtWidget(c)->window();
+  QTest::mouseMove(top->windowHandle(), platform::QtWidget(c)->mapTo(top, at));
 }
 
 std::unique_ptr<TBitmap> ThumbGlyph() {
@@ -230,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
     NewTrackBar, LostGrab,
     testing::Values(LostGrabRow{"window_hidden",
                                 [](TestHost& host, TNewTrackBar&) {
-                                  host.Widget()->hide();
+                                  platform::QtWidget(host)->hide();
                                   QCoreApplication::processEvents();
                                 }},
                     LostGrabRow{"window_deactivated",

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/Colors.h"
+#include "platform/core/Bitmap.h"
+#include "platform/qt/QtColors.h"
 #include "slider/NewTrackBarDefinition.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
+#include "platform/qt/QtWidget.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ class SliderOnHost : public testing::Test {
   // Runs act on a settled control and tells how many paints followed.
   int PaintsAfter(const std::function<void()>& act) {
     Settle();
-    PaintCounter counter(slider->Widget());
+    PaintCounter counter(platform::QtWidget(*slider));
     act();
     Settle();
     return counter.paints;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
+#include "platform/core/Bitmap.h"
 #include "slider/NewTrackBarWidget.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/slider/WidgetFixture.h"

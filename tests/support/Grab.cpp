@@ -7,7 +7,8 @@
 #include <QTest>
 #include <QWindow>
 
-#include "platform/Colors.h"
+#include "platform/qt/QtColors.h"
+#include "platform/qt/QtWidget.h"
 
 namespace testing_support {
 
@@ -15,22 +16,22 @@ using namespace platform;
 
 TestHost::TestHost(int width, int height) : TWinControl(nullptr) {
   SetBounds(0, 0, width, height);
-  Widget()->setAttribute(Qt::WA_DontShowOnScreen, false);
-  Widget()->show();
-  Widget()->activateWindow();
-  (void)QTest::qWaitForWindowExposed(Widget());
+  platform::QtWidget(*this)->setAttribute(Qt::WA_DontShowOnScreen, false);
+  platform::QtWidget(*this)->show();
+  platform::QtWidget(*this)->activateWindow();
+  (void)QTest::qWaitForWindowExposed(platform::QtWidget(*this));
 }
 
 TestHost::~TestHost() = default;
 
 void TestHost::UpdateWidget() {
-  if (QWidget* w = Widget()) w->setGeometry(100, 100, Width(), Height());
+  if (QWidget* w = platform::QtWidget(*this)) w->setGeometry(100, 100, Width(), Height());
 }
 
-void TestHost::PaintControl(QPainter& painter) { painter.fillRect(0, 0, Width(), Height(), Qt::white); }
+void TestHost::PaintControl(TPaintPeer& peer) { peer.FillRect(ClientRect(), clWhite); }
 
 QImage Render(const TControl& control) {
-  QWidget* w = control.Widget();
+  QWidget* w = platform::QtWidget(control);
   QImage image(w->size(), QImage::Format_RGB32);
   image.fill(Qt::magenta);
   w->render(&image);
@@ -50,7 +51,7 @@ struct Target {
 };
 
 Target Locate(const TControl& c, QPoint at) {
-  QWidget* w = c.Widget();
+  QWidget* w = platform::QtWidget(c);
   QWidget* top = w->window();
   return {top->windowHandle(), w->mapTo(top, at)};
 }

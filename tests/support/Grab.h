@@ -6,7 +6,7 @@
 #include <QPoint>
 #include <Qt>
 
-#include "platform/Controls.h"
+#include "platform/core/Controls.h"
 
 namespace testing_support {
 
@@ -23,7 +23,7 @@ class TestHost : public platform::TWinControl {
 
  protected:
   void UpdateWidget() override;
-  void PaintControl(QPainter& painter) override;
+  void PaintControl(platform::TPaintPeer& peer) override;
 };
 
 // Renders the control as it stands now, children included, at one device pixel per pixel.

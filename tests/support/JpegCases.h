@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/JpegDecoder.h"
+#include "platform/core/Exceptions.h"
+#include "platform/jpeg/JpegDecoder.h"
 #include "tests/support/JpegFixtures.h"
 
 namespace testsupport {

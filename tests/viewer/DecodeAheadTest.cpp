@@ -13,10 +13,10 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/DecodeScheduler.h"
+#include "platform/jpeg/DecodeScheduler.h"
 #include "tests/support/FailingThreads.h"
 #include "tests/support/Gate.h"
-#include "platform/JPEGImage.h"
+#include "platform/jpeg/JPEGImage.h"
 #include "tests/support/Grab.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/viewer/ViewerFixture.h"

@@ -15,8 +15,10 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#include "platform/Application.h"
-#include "platform/Form.h"
+#include "platform/core/Application.h"
+#include "platform/core/Form.h"
+#include "platform/desktop/ErrorBoxFront.h"
+#include "platform/qt/QtWidget.h"
 
 namespace {
 
@@ -65,6 +67,8 @@ class ErrorBox : public testing::Test {
  protected:
   void SetUp() override {
     app = std::make_unique<TApplication>(argc, argv);
+    // As the viewer's main does.
+    platform::KeepErrorBoxesInFront();
   }
   void TearDown() override { app.reset(); }
 
@@ -221,7 +225,7 @@ TEST_P(BoxOwner, TheBoxBelongsToTheShownMainWindowAndComesBackWhenThatWindowIsAc
     if (box == nullptr || !box->isVisible() || box->windowHandle() == nullptr || form == nullptr) return;
     poll.stop();
     ++boxes;
-    QWidget* window = form->Widget();
+    QWidget* window = platform::QtWidget(*form);
     seen.parented = box->parentWidget() == window;
     seen.transient = box->windowHandle()->transientParent() == window->windowHandle();
     seen.windowShown = window->isVisible();
@@ -251,7 +255,7 @@ TEST_P(BoxOwner, TheBoxBelongsToTheShownMainWindowAndComesBackWhenThatWindowIsAc
   EXPECT_TRUE(seen.transient);
   EXPECT_TRUE(seen.windowShown) << "the box opened before its window";
   EXPECT_TRUE(seen.backInFront) << "the box stayed behind its window";
-  EXPECT_TRUE(form->Widget()->isVisible());
+  EXPECT_TRUE(platform::QtWidget(*form)->isVisible());
   QApplication::setQuitOnLastWindowClosed(true);
 }
 

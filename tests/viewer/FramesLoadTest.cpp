@@ -6,6 +6,7 @@
 
 #include "tests/support/Grab.h"
 #include "tests/viewer/ViewerFixture.h"
+#include "platform/qt/QtWidget.h"
 
 namespace viewertest {
 namespace {
@@ -29,7 +30,7 @@ TEST_P(FramesLoad, OpensTheWindowAndReportsTheFirstFailingFrame) {
   WriteFrames(c.bad, c.kind);
   CreateWindow(/*timerRuns=*/true);
 
-  ASSERT_NE(Form1->Widget(), nullptr);
+  ASSERT_NE(platform::QtWidget(*Form1), nullptr);
   EXPECT_TRUE(Form1->Timer1->Enabled());
   EXPECT_EQ(viewer::FrameIndex, 1);
   EXPECT_EQ(viewer::FrameStep, 0);

@@ -17,6 +17,7 @@
 #include "tests/support/Grab.h"
 #include "tests/support/Listening.h"
 #include "tests/viewer/ViewerFixture.h"
+#include "platform/qt/QtWidget.h"
 
 namespace {
 
@@ -27,10 +28,10 @@ class KeyJog : public viewertest::ShownSliderTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ShownSliderTest::SetUp());
-    window = Form1->Widget()->windowHandle();
+    window = platform::QtWidget(*Form1)->windowHandle();
   }
   void TearDown() override {
-    Form1->Widget()->hide();
+    platform::QtWidget(*Form1)->hide();
     ShownSliderTest::TearDown();
   }
 
@@ -68,14 +69,14 @@ TEST_P(JogKey, HoldingDeflectsTheJogAndLettingGoSpringsItBack) {
   EXPECT_EQ(FrameStep, r.Step);
   EXPECT_EQ(Form1->Timer1->Interval(), r.Interval);
   EXPECT_TRUE(slider->Dragging());
-  EXPECT_EQ(QApplication::focusWidget(), Form1->BitBtn1->Widget()) << "the jog keys moved the focus";
+  EXPECT_EQ(QApplication::focusWidget(), platform::QtWidget(*Form1->BitBtn1)) << "the jog keys moved the focus";
 
   Key(false, r.Key, r.Mods);
   ExpectAtRest();
   EXPECT_EQ(Form1->Timer1->Interval(), r.Interval) << "the timer keeps its last interval";
   Settle();
   EXPECT_EQ(slider->Thumb()->Top(), 56) << "the thumb is back at the centre";
-  EXPECT_EQ(QApplication::focusWidget(), Form1->BitBtn1->Widget());
+  EXPECT_EQ(QApplication::focusWidget(), platform::QtWidget(*Form1->BitBtn1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,8 +130,8 @@ TEST_F(KeyJog, LosingTheKeyboardSpringsTheJogBack) {
   ExpectAtRest();
   other.hide();
   // Back in the window, a jog key works again.
-  Form1->Widget()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(Form1->Widget()));
+  platform::QtWidget(*Form1)->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(platform::QtWidget(*Form1)));
   Key(true, Qt::Key_PageDown);
   EXPECT_EQ(slider->Position(), 0);
   Key(false, Qt::Key_PageDown);

@@ -5,9 +5,11 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/Colors.h"
+#include "platform/qt/QtColors.h"
+#include "platform/qt/QtPaint.h"
 #include "viewer/Pictures.h"
 #include "tests/viewer/ViewerFixture.h"
+#include "platform/qt/QtWidget.h"
 
 namespace viewertest {
 namespace {
@@ -17,7 +19,7 @@ using viewer::Form1;
 TEST_F(ViewerTest, WindowIsFixedSizeAndCaptionedZooming) {
   WriteFrames();
   CreateWindow();
-  QWidget* w = Form1->Widget();
+  QWidget* w = platform::QtWidget(*Form1);
   EXPECT_EQ(Form1->Name(), "Form1");
   EXPECT_EQ(Form1->Caption(), "Zooming");
   EXPECT_EQ(w->windowTitle(), "Zooming");
@@ -60,7 +62,7 @@ TEST_P(ControlPlace, StandsWhereTheDefinitionPutsIt) {
   EXPECT_TRUE(c->Visible());
   const QRect expected(p.left, p.top, p.width, p.height);
   EXPECT_EQ(QRect(c->Left(), c->Top(), c->Width(), c->Height()), expected);
-  EXPECT_EQ(c->Widget()->geometry(), expected) << "the widget in client coordinates";
+  EXPECT_EQ(platform::QtWidget(*c)->geometry(), expected) << "the widget in client coordinates";
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ControlPlace,
@@ -85,11 +87,11 @@ TEST_F(ViewerTest, ControlsAreCreatedInDefinitionOrderThenTheFrames) {
 
   // The widgets stack in the same order, so the later ones paint on top.
   std::vector<QWidget*> stacked;
-  for (QObject* o : Form1->Widget()->children()) {
+  for (QObject* o : platform::QtWidget(*Form1)->children()) {
     if (auto* w = qobject_cast<QWidget*>(o)) stacked.push_back(w);
   }
   std::vector<QWidget*> controls;
-  for (platform::TControl* c : Form1->Controls()) controls.push_back(c->Widget());
+  for (platform::TControl* c : Form1->Controls()) controls.push_back(platform::QtWidget(*c));
   EXPECT_EQ(stacked, controls);
 }
 
@@ -150,7 +152,7 @@ TEST_F(ViewerTest, SliderIsConfiguredAsTheJogControl) {
   EXPECT_EQ(s->ThumbBitmap().Width(), 32);
   EXPECT_EQ(s->ThumbBitmap().Height(), 41) << "the key row is kept";
   // The olive background becomes the control's background colour.
-  EXPECT_EQ(platform::FromQRgb(s->ThumbBitmap().Image().pixel(0, 0)),
+  EXPECT_EQ(platform::FromQRgb(platform::ToQImage(s->ThumbBitmap()).pixel(0, 0)),
             platform::ColorToRGB(platform::clBtnFace));
   EXPECT_EQ(s->Thumb()->Width(), 32);
   EXPECT_EQ(s->Thumb()->Height(), 40);
@@ -169,8 +171,8 @@ TEST_P(Keyboard, CloseButtonHasTheFocusAndTakesItsKeys) {
   WriteFrames();
   CreateWindow();
   ASSERT_NO_FATAL_FAILURE(ShowWindow());
-  QWidget* window = Form1->Widget();
-  ASSERT_EQ(QApplication::focusWidget(), Form1->BitBtn1->Widget());
+  QWidget* window = platform::QtWidget(*Form1);
+  ASSERT_EQ(QApplication::focusWidget(), platform::QtWidget(*Form1->BitBtn1));
 
   QTest::keyClick(window->windowHandle(), GetParam().key, GetParam().modifiers);
   if (GetParam().closes) {
@@ -197,8 +199,8 @@ TEST_F(ViewerTest, ClickingTheCloseButtonClosesTheWindow) {
   WriteFrames();
   CreateWindow();
   ASSERT_NO_FATAL_FAILURE(ShowWindow());
-  QWidget* window = Form1->Widget();
-  QWidget* button = Form1->BitBtn1->Widget();
+  QWidget* window = platform::QtWidget(*Form1);
+  QWidget* button = platform::QtWidget(*Form1->BitBtn1);
   QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                     button->mapTo(window, QPoint(37, 12)));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));

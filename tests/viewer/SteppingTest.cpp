@@ -7,6 +7,7 @@
 
 #include "tests/support/Grab.h"
 #include "tests/viewer/ViewerFixture.h"
+#include "platform/qt/QtWidget.h"
 
 namespace viewertest {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(ViewerTest, OnlyATickThatChangesTheFrameRepaintsTheView) {
   CreateWindow();
   ASSERT_NO_FATAL_FAILURE(ShowWindow());
   PaintCounter counter;
-  Form1->ImgVue->Widget()->installEventFilter(&counter);
+  platform::QtWidget(*Form1->ImgVue)->installEventFilter(&counter);
   QTest::qWait(50);
 
   Tick();  // frame 1 on an empty view
@@ -83,7 +84,7 @@ TEST_F(ViewerTest, OnlyATickThatChangesTheFrameRepaintsTheView) {
   Tick();
   EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
   EXPECT_TRUE(ShowsFrame(2));
-  Form1->ImgVue->Widget()->removeEventFilter(&counter);
+  platform::QtWidget(*Form1->ImgVue)->removeEventFilter(&counter);
 }
 
 struct MoveCase {

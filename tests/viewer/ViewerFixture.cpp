@@ -8,9 +8,10 @@
 #include <QTest>
 #include <filesystem>
 
-#include "platform/JPEGImage.h"
+#include "platform/jpeg/JPEGImage.h"
 #include "tests/support/Grab.h"
 #include "tests/support/JpegFixtures.h"
+#include "platform/qt/QtWidget.h"
 
 namespace viewertest {
 
@@ -90,7 +91,7 @@ void ViewerTest::CreateWindow(bool timerRuns) {
 }
 
 void ViewerTest::ShowWindow() {
-  QWidget* w = viewer::Form1->Widget();
+  QWidget* w = platform::QtWidget(*viewer::Form1);
   viewer::Form1->Show();
   w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));

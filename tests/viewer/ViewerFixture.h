@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
+#include "platform/core/Application.h"
 #include "viewer/Unit1.h"
 
 namespace viewertest {

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <cstdio>
 #include <newtrackbar/NewTrackBarWidget.h>
-#include <newtrackbar/platform/Form.h>
+#include <newtrackbar/platform/core/Form.h>
 #include <newtrackbar/slider/UNewTrackBar.h>
 
-#include "platform/Types.h"
+#include <newtrackbar/platform/qt/QtWidget.h>
+
+#include "platform/core/Types.h"
 #include "ui_JogForm.h"
 
 static_assert(CONSUMER_OWN_PLATFORM_TYPES == 1);
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   const bool ok = rescaled && capped && slider->Range() == 6 && slider->Position() == 3 &&
-                  slider->Width() == 50 && slider->Height() == 185 && slider->Widget()->isVisible();
+                  slider->Width() == 50 && slider->Height() == 185 && platform::QtWidget(*slider)->isVisible();
   std::printf("Range %u, Position %u: %s\n", static_cast<unsigned>(slider->Range()),
               static_cast<unsigned>(slider->Position()), ok ? "ok" : "wrong");
   window.Close();

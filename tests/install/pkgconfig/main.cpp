@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <newtrackbar/NewTrackBarWidget.h>
-#include <newtrackbar/platform/Form.h>
+#include <newtrackbar/platform/core/Form.h>
 #include <newtrackbar/slider/UNewTrackBar.h>
 
 int main(int argc, char** argv) {

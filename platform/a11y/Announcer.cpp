@@ -1,0 +1,72 @@
+// The announcer: hidden until it has something to say, and drawn as nothing. Each
+// announcement hides it, renames it and shows it again, which is what screen readers speak.
+#include "platform/a11y/Announcer.h"
+
+#include "platform/a11y/Accessible.h"
+
+#include <QAccessible>
+#include <QTimer>
+#include <QWidget>
+
+namespace platform {
+
+TAnnouncer::TAnnouncer(TComponent* AOwner) : TControl(AOwner), FGap(std::make_unique<QTimer>()) {
+  // It takes no room and no pointer; it is on show only so that screen readers see it appear.
+  SetBounds(0, 0, 0, 0);
+  SetVisible(false);
+  if (TControlPeer* peer = Peer()) peer->SetMouseTransparent(true);
+  InstallAccessibility();
+  FGap->setSingleShot(true);
+  FGap->setTimerType(Qt::PreciseTimer);
+  QObject::connect(FGap.get(), &QTimer::timeout, [this] { SayWaiting(); });
+}
+
+TAnnouncer::~TAnnouncer() = default;
+
+void TAnnouncer::Announce(const std::string& text) {
+  const auto since = TClock::now() - FSaidAt;
+  // The gap is for a listener's queue. With no assistive technology listening nothing queues
+  // up: the text is kept at once for one that starts listening, and no timer wakes the program
+  // to say what would wait.
+  if (FSaid.empty() || since >= FMinimumGap || !QAccessible::isActive()) {
+    Say(text);
+    return;
+  }
+  FWaiting = text;
+  if (!FGap->isActive()) {
+    FGap->start(std::chrono::ceil<std::chrono::milliseconds>(FMinimumGap - since));
+  }
+}
+
+void TAnnouncer::AnnounceNow(const std::string& text) { Say(text); }
+
+void TAnnouncer::SayWaiting() {
+  // Say clears what waits: it is given a copy.
+  const std::string text = FWaiting;
+  if (!text.empty()) Say(text);
+}
+
+void TAnnouncer::Say(const std::string& text) {
+  FGap->stop();
+  FWaiting.clear();
+  FSaid = text;
+  FSaidAt = TClock::now();
+  // Hidden and shown again, it is spoken; with no assistive technology listening, Qt passes
+  // those events to no one, and the hiding and showing cost a good part of a tick's work. It
+  // is named all the same, so that one that starts listening reads what was said last.
+  if (Visible() && !QAccessible::isActive()) {
+    SetAccessibleName(text);
+    return;
+  }
+  SetVisible(false);
+  SetAccessibleName(text);
+  SetVisible(true);
+}
+
+TAccessibleFacts TAnnouncer::AccessibleFacts() const {
+  TAccessibleFacts facts = TControl::AccessibleFacts();
+  facts.Role = TAccessibleRole::Notification;
+  return facts;
+}
+
+}  // namespace platform

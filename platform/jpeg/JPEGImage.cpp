@@ -1,0 +1,436 @@
+// JPEG pictures: whole-file load, header at load, one shared decode per file data.
+#include "platform/jpeg/JPEGImage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sys/eventfd.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/jpeg/DecodeScheduler.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Guard.h"
+
+namespace platform {
+
+// What a decode on a worker hands back.
+struct TDecodeOutcome {
+  // The file's bytes while the decode may need them. A decode after which nothing can need
+  // them frees them as it ends; one cancelled, or failed other than with libjpeg's error,
+  // gives them back.
+  std::shared_ptr<const std::vector<unsigned char>> bytes;
+  DecodedPixels pixels;
+  std::optional<int> error;     // libjpeg's fatal error, kept for good
+  std::exception_ptr failure;   // anything else but running out of memory, reported once
+};
+
+// Shared by a picture and its clones. Only the thread that draws touches it; a decode on a
+// worker reaches nothing here but its outcome, and the drawing thread's event queue.
+struct TJPEGImage::TData : std::enable_shared_from_this<TJPEGImage::TData> {
+  // The file's bytes; null once nothing can need them (see DecodeAhead).
+  std::shared_ptr<const std::vector<unsigned char>> bytes;
+  std::size_t size = 0;
+  JpegHeader header;
+  // The decode, covering decodedWidth × decodedHeight from the top-left, or its error.
+  QImage image;
+  bool decoded = false;
+  int decodedWidth = 0;
+  int decodedHeight = 0;
+  std::optional<int> error;
+  std::exception_ptr failure;
+  // The decode ran out of memory even alone: kept for good, as an error of the file is.
+  bool outOfMemory = false;
+  int decodeCount = 0;
+  // Called on the drawing thread when the decode on its way ends (see WhenDecoded).
+  std::function<void()> onDecoded;
+  // No draw of the picture or its clones asks for more than this part.
+  int limitWidth = std::numeric_limits<int>::max();
+  int limitHeight = std::numeric_limits<int>::max();
+  // The decode on its way, and what it covers.
+  TDecodeScheduler* scheduler = nullptr;
+  std::shared_ptr<TDecodeScheduler::TTicket> ticket;
+  std::shared_ptr<TDecodeOutcome> outcome;
+  int pendingWidth = 0;
+  int pendingHeight = 0;
+
+  TData() = default;
+  TData(const TData&) = delete;
+  TData& operator=(const TData&) = delete;
+  // A decode still waiting never starts; a running one is cancelled and not waited for, so
+  // that the window goes at once: it ends on its own, holding only its outcome and the bytes.
+  ~TData() {
+    if (ticket) scheduler->Abandon(*ticket);
+  }
+};
+
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : FFd(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  int Get() const { return FFd; }
+
+ private:
+  int FFd;
+};
+
+// The size limit as the user reads it: "256 Mo".
+std::string SizeText(std::size_t bytes) { return std::to_string(bytes >> 20) + " Mo"; }
+
+std::vector<unsigned char> ReadWholeFile(const std::string& fileName) {
+  // O_NONBLOCK so that a FIFO or device under the name cannot hold the open; it is refused
+  // below as not being a regular file.
+  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.Get() < 0) throw EFOpenError(fileName);
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+    throw EFOpenError(fileName);
+  if (static_cast<std::uintmax_t>(info.st_size) > kJpegMaxFileSize)
+    throw EFileTooLarge(fileName, SizeText(kJpegMaxFileSize));
+
+  // One buffer of the size the file has now. Bytes appended while it is read are left out;
+  // if it shrinks, the buffer keeps its capacity rather than being copied into a smaller one.
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(info.st_size));
+  std::size_t used = 0;
+  while (used < bytes.size()) {
+    const ssize_t got = ::read(file.Get(), bytes.data() + used, bytes.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw EFOpenError(fileName);
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+void FreePixels(void* pixels) { delete static_cast<std::vector<std::uint32_t>*>(pixels); }
+
+// Wraps the decoded buffer without copying it; the image owns the buffer from here on.
+QImage WrapPixels(DecodedPixels&& decoded) {
+  auto* pixels = new std::vector<std::uint32_t>(std::move(decoded.pixels));
+  QImage image(reinterpret_cast<uchar*>(pixels->data()), decoded.width, decoded.height,
+               static_cast<qsizetype>(decoded.width) * 4, QImage::Format_RGB32, FreePixels,
+               pixels);
+  if (image.isNull()) {  // Qt refused the size and does not take the buffer
+    delete pixels;
+    throw std::bad_alloc();
+  }
+  return image;
+}
+
+// Whether the kept decode covers width × height from the top-left.
+bool Covers(const TJPEGImage::TData& data, int width, int height) {
+  return data.decoded && data.decodedWidth >= std::min(width, data.header.width) &&
+         data.decodedHeight >= std::min(height, data.header.height);
+}
+
+// Whether a decode of width × height leaves nothing that a later draw could need the file for.
+bool Final(const TJPEGImage::TData& data, int width, int height) {
+  return (width >= data.header.width && height >= data.header.height) ||
+         (width >= data.limitWidth && height >= data.limitHeight);
+}
+
+// On the drawing thread, once a decode of the data has ended.
+void Decoded(const std::weak_ptr<TJPEGImage::TData>& weak) {
+  const auto data = weak.lock();
+  if (!data || !data->onDecoded) return;
+  const std::function<void()> onDecoded = std::exchange(data->onDecoded, nullptr);
+  Guarded(onDecoded);
+}
+
+// The decodes that ended, handed to the drawing thread: a worker adds to the list under its
+// lock and wakes the thread's event loop through an eventfd it watches. Only the list's lock
+// carries anything across threads, none of Qt's, which a thread checker cannot see into.
+class TEndedDecodes {
+ public:
+  // Never freed, so that a worker still ending while the program exits finds it.
+  static TEndedDecodes& Instance() {
+    static auto* const instance = new TEndedDecodes;
+    return *instance;
+  }
+  // On the drawing thread: its event loop watches for ended decodes from now on.
+  void Watch() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || FFd < 0 || (FNotifier && FNotifier->parent() == app)) return;
+    FNotifier = new QSocketNotifier(FFd, QSocketNotifier::Read, app);
+    QObject::connect(FNotifier, &QSocketNotifier::activated, FNotifier, [this] { Drain(); });
+  }
+  // On any thread; must not throw.
+  void Add(std::weak_ptr<TJPEGImage::TData> data) noexcept {
+    try {
+      std::lock_guard lock(FLock);
+      FEnded.push_back(std::move(data));
+    } catch (const std::bad_alloc&) {
+      return;  // the frame then shows at the next tick that finds it decoded
+    }
+    const std::uint64_t one = 1;
+    while (::write(FFd, &one, sizeof(one)) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  void Drain() {
+    std::uint64_t count = 0;
+    while (::read(FFd, &count, sizeof(count)) < 0 && errno == EINTR) {
+    }
+    std::vector<std::weak_ptr<TJPEGImage::TData>> ended;
+    {
+      std::lock_guard lock(FLock);
+      ended.swap(FEnded);
+    }
+    for (const auto& data : ended) Decoded(data);
+  }
+
+  const int FFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  std::mutex FLock;
+  std::vector<std::weak_ptr<TJPEGImage::TData>> FEnded;
+  QPointer<QSocketNotifier> FNotifier;
+};
+
+// Queues a decode of width × height from the top-left.
+void Submit(TJPEGImage::TData& data, int width, int height) {
+  auto outcome = std::make_shared<TDecodeOutcome>();
+  outcome->bytes = data.bytes;
+  const bool final = Final(data, width, height);
+  TDecodeScheduler& scheduler = TDecodeScheduler::Default();
+  TEndedDecodes::Instance().Watch();
+  // Nothing of the picture changes until the scheduler has taken the decode, which can fail.
+  auto ticket = scheduler.Submit(
+      JpegWorkingMemory(data.header),
+      [outcome, width, height, final](const std::atomic<bool>& cancelled) {
+        try {
+          outcome->pixels = DecodeJpeg(*outcome->bytes, width, height, &cancelled);
+        } catch (const EDecodeCancelled&) {
+          return;
+        } catch (const EJPEG& e) {
+          outcome->error = e.Code();
+        } catch (const std::bad_alloc&) {
+          throw;  // the scheduler runs it again alone, or tells it ran out of memory
+        } catch (...) {
+          outcome->failure = std::current_exception();
+          return;
+        }
+        if (final) outcome->bytes.reset();
+      },
+      [weak = std::weak_ptr<TJPEGImage::TData>(data.shared_from_this())] {
+        TEndedDecodes::Instance().Add(weak);
+      });
+  if (final) data.bytes.reset();  // the decode holds the only reference and frees it
+  data.scheduler = &scheduler;
+  data.ticket = std::move(ticket);
+  data.outcome = std::move(outcome);
+  data.pendingWidth = width;
+  data.pendingHeight = height;
+  ++data.decodeCount;
+}
+
+enum class TCollected { Nothing, Decode, Withdrawn };
+
+// Takes over the decode on its way once it has ended. Never throws: what went wrong is kept
+// for the next draw to throw.
+TCollected Collect(TJPEGImage::TData& data) {
+  if (!data.ticket || !data.scheduler->Finished(*data.ticket)) return TCollected::Nothing;
+  const bool completed = data.scheduler->Completed(*data.ticket);
+  std::shared_ptr<TDecodeOutcome> outcome = std::move(data.outcome);
+  const std::shared_ptr<TDecodeScheduler::TTicket> ticket = std::move(data.ticket);
+  if (outcome->bytes) data.bytes = std::move(outcome->bytes);
+  if (!completed) return TCollected::Withdrawn;
+  if (data.scheduler->OutOfMemory(*ticket)) {
+    data.outOfMemory = true;
+    data.bytes.reset();
+    return TCollected::Decode;
+  }
+  if (outcome->failure) {
+    data.failure = outcome->failure;
+    return TCollected::Decode;
+  }
+  if (outcome->error) {
+    data.error = outcome->error;
+  } else {
+    const int width = outcome->pixels.width;
+    const int height = outcome->pixels.height;
+    try {
+      data.image = width > 0 && height > 0 ? WrapPixels(std::move(outcome->pixels)) : QImage();
+    } catch (...) {  // reported by the next draw, which decodes again
+      data.failure = std::current_exception();
+      return TCollected::Decode;
+    }
+    data.decoded = true;
+    data.decodedWidth = width;
+    data.decodedHeight = height;
+  }
+  // An error is kept for good, and so is a decode of all that can be asked for.
+  if (data.error || Final(data, data.decodedWidth, data.decodedHeight)) data.bytes.reset();
+  return TCollected::Decode;
+}
+
+}  // namespace
+
+TJPEGImage::TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() = default;
+
+int TJPEGImage::Width() const { return FData ? FData->header.width : 0; }
+int TJPEGImage::Height() const { return FData ? FData->header.height : 0; }
+bool TJPEGImage::Empty() const { return FData == nullptr; }
+
+const JpegHeader& TJPEGImage::Header() const {
+  static const JpegHeader none;
+  return FData ? FData->header : none;
+}
+
+std::size_t TJPEGImage::DataSize() const { return FData ? FData->size : 0; }
+bool TJPEGImage::HoldsFileData() const {
+  if (!FData) return false;
+  if (FData->bytes) return true;
+  if (!FData->ticket) return false;
+  // A decode that has ended no longer touches its outcome.
+  return !FData->scheduler->Finished(*FData->ticket) || FData->outcome->bytes != nullptr;
+}
+int TJPEGImage::DecodeCount() const { return FData ? FData->decodeCount : 0; }
+
+std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
+  auto copy = std::make_unique<TJPEGImage>();
+  copy->FData = FData;
+  return copy;
+}
+
+bool TJPEGImage::SameAs(const TGraphic& other) const {
+  const auto* jpeg = dynamic_cast<const TJPEGImage*>(&other);
+  return jpeg != nullptr && FData != nullptr && jpeg->FData == FData;
+}
+
+void TJPEGImage::LoadFromFile(const std::string& fileName) {
+  auto data = std::make_shared<TData>();
+  data->bytes = std::make_shared<const std::vector<unsigned char>>(ReadWholeFile(fileName));
+  data->size = data->bytes->size();
+  if (!data->bytes->empty()) data->header = ReadJpegHeader(*data->bytes);
+  FData = std::move(data);
+}
+
+void TJPEGImage::DecodeAhead(int maxWidth, int maxHeight) {
+  if (!FData || maxWidth <= 0 || maxHeight <= 0) return;
+  TData& data = *FData;
+  data.limitWidth = std::min(data.limitWidth, maxWidth);
+  data.limitHeight = std::min(data.limitHeight, maxHeight);
+  Collect(data);
+  if (data.error || data.failure || data.outOfMemory) return;
+  if (Covers(data, data.limitWidth, data.limitHeight)) {
+    data.bytes.reset();  // the kept decode is all that can be asked for now
+    return;
+  }
+  // A decode on its way that covers less ends first; the next draw asks for the rest. The
+  // bytes are gone only after a final decode whose result could not be kept: that the next
+  // draw reports, and nothing is decoded again.
+  if (!data.ticket && data.bytes) Submit(data, data.limitWidth, data.limitHeight);
+}
+
+TDecodeScheduler::TTicket* TJPEGImage::PendingDecode() const {
+  return FData ? FData->ticket.get() : nullptr;
+}
+
+const QImage* TJPEGImage::DecodedImage(int maxWidth, int maxHeight) {
+  if (!FData) return nullptr;
+  TData& data = *FData;
+  const int width = std::min(maxWidth, data.limitWidth);
+  const int height = std::min(maxHeight, data.limitHeight);
+  for (;;) {
+    const TCollected collected = Collect(data);
+    if (data.failure) std::rethrow_exception(std::exchange(data.failure, nullptr));
+    if (data.error) throw EJPEG(*data.error);
+    if (data.outOfMemory) throw EOutOfMemory();
+    if (width <= 0 || height <= 0) return nullptr;
+    if (Covers(data, width, height)) break;
+    // Only while the program ends: the decoding has stopped for good.
+    if (collected == TCollected::Withdrawn) return nullptr;
+    if (!data.ticket) {
+      // The bytes go only with a final decode: gone here only if its result could not be kept.
+      if (!data.bytes) return nullptr;
+      Submit(data, std::max(width, data.decodedWidth), std::max(height, data.decodedHeight));
+    }
+    data.scheduler->Wait(*data.ticket);
+  }
+  return data.image.isNull() ? nullptr : &data.image;
+}
+
+bool TJPEGImage::Ready(int maxWidth, int maxHeight) {
+  if (!FData) return true;
+  TData& data = *FData;
+  Collect(data);
+  if (data.failure || data.error || data.outOfMemory) return true;
+  const int width = std::min(maxWidth, data.limitWidth);
+  const int height = std::min(maxHeight, data.limitHeight);
+  if (width <= 0 || height <= 0 || Covers(data, width, height)) return true;
+  if (!data.ticket) {
+    if (!data.bytes) return true;  // the draw shows nothing
+    Submit(data, std::max(width, data.decodedWidth), std::max(height, data.decodedHeight));
+  }
+  // With no worker to run it, the draw decodes it.
+  return data.scheduler->Workers() == 0;
+}
+
+void TJPEGImage::WhenDecoded(std::function<void()> onDecoded) {
+  if (FData) FData->onDecoded = std::move(onDecoded);
+}
+
+void TJPEGImage::Draw(TPaintPeer& surface, int x, int y, int maxWidth, int maxHeight) {
+  const QImage* image = DecodedImage(maxWidth, maxHeight);
+  if (image == nullptr) return;
+  const int width = std::min(maxWidth, image->width());
+  const int height = std::min(maxHeight, image->height());
+  if (width <= 0 || height <= 0) return;
+  // Only read: the surface copies from the pixels.
+  const TPixels pixels{const_cast<std::uint8_t*>(image->constBits()), image->width(), image->height(),
+                       static_cast<int>(image->bytesPerLine()), pf32bit};
+  surface.DrawPixels({x, y, x + width, y + height}, pixels, {0, 0, width, height});
+}
+
+void DecodeAhead(const std::vector<TGraphic*>& order, int maxWidth, int maxHeight) {
+  // Decoding ahead only saves the draws time: what it cannot do for want of memory now, the
+  // draw does, and reports if it fails then.
+  try {
+    // Once every frame is decoded there is no ticket, and nothing to allocate at each step.
+    std::vector<const TDecodeScheduler::TTicket*> tickets;
+    for (TGraphic* graphic : order) {
+      auto* jpeg = dynamic_cast<TJPEGImage*>(graphic);
+      if (jpeg == nullptr) continue;
+      jpeg->DecodeAhead(maxWidth, maxHeight);
+      if (const auto* ticket = jpeg->PendingDecode()) tickets.push_back(ticket);
+    }
+    TDecodeScheduler::Default().Prioritize(tickets);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+bool ReadyToDraw(TGraphic* graphic, int maxWidth, int maxHeight) {
+  auto* jpeg = dynamic_cast<TJPEGImage*>(graphic);
+  return jpeg == nullptr || jpeg->Ready(maxWidth, maxHeight);
+}
+
+void WhenDecoded(TGraphic* graphic, std::function<void()> onDecoded) {
+  if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic)) jpeg->WhenDecoded(std::move(onDecoded));
+}
+
+}  // namespace platform
