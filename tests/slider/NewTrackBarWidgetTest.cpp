@@ -18,7 +18,7 @@
 #include "platform/Bitmap.h"
 #include "slider/NewTrackBarWidget.h"
 #include "slider/UNewTrackBar.h"
-#include "tests/slider/WidgetFixture.h"
+#include "tests/support/WidgetFixture.h"
 #include "tests/support/Grab.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/JPEGImage.h"
 #include "tests/support/Grab.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/Settle.h"
 
 namespace viewertest {
 
@@ -137,7 +138,7 @@ void ShownSliderTest::SetUp() {
 
 void ShownSliderTest::Settle() {
   slider->Invalidate();
-  QTest::qWait(20);
+  testing_support::Settle();
   (void)testing_support::Render(*slider);
 }
 
