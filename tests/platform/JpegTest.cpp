@@ -25,6 +25,7 @@
 #include "platform/JpegDecoder.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/WaitUntil.h"
 
 namespace platform {
 namespace {
@@ -988,7 +989,7 @@ TEST_P(JpegGoing, NoDecodeRunsOnForPicturesThatAreGone) {
   picture->LoadFromFile("2.jpg");
   std::unique_ptr<TGraphic> clone = picture->Clone();
   picture->DecodeAhead(500, 340);
-  while (FScheduler.Load().inFlight == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return FScheduler.Load().inFlight > 0; })) << "the decode never started";
   picture.reset();
   if (GetParam().cloneStays) {
     // The clone still needs the decode: it runs on and the clone shows it.
@@ -1000,7 +1001,7 @@ TEST_P(JpegGoing, NoDecodeRunsOnForPicturesThatAreGone) {
   clone.reset();
   EXPECT_EQ(FScheduler.Load().queued, 0u);
   // A decode still running is cancelled, and ends on its own without the picture waiting.
-  for (int i = 0; i < 5000 && FScheduler.Load().inFlight > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  (void)testsupport::WaitUntil([&] { return FScheduler.Load().inFlight == 0; }, std::chrono::seconds(5));
   EXPECT_EQ(FScheduler.Load().inFlight, 0u) << "a decode still runs for pictures that are gone";
 }
 
@@ -1044,6 +1045,7 @@ TEST(JpegCancelWhileRunning, AFlagSetFromAnotherThreadStopsTheDecode) {
   const Bytes& jpeg = LargeProgressive();
   std::atomic<bool> cancelled{false};
   std::thread canceller([&] {
+    // A fixed time: the decode tells nothing of its progress to wait for; 5 ms is well inside it.
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     cancelled = true;
   });
