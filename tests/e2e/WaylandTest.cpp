@@ -99,8 +99,16 @@ TEST_F(ErrorBoxOnWayland, TheBoxStaysWithTheWindowAndComesBackInFrontWhenTheWind
   QImage shown;
   ASSERT_TRUE(WaitUntil([&] { return MeanDifference(shown = Grab(box.Rect), under) > 5; }, 3s))
       << "the box is not drawn";
-  Pause(200ms);
-  shown = Grab(box.Rect);
+  // Drawn whole once two grabs in a row agree.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const QImage again = Grab(box.Rect);
+        const bool same = again == shown;
+        shown = again;
+        return same;
+      },
+      3s))
+      << "the box keeps changing";
 
   // A click on the window beside the box puts that window on top; the box comes back over it
   // with the keyboard.

@@ -340,15 +340,22 @@ TEST_P(SchedulerThreads, AWorkerThatCannotStartMeansFewerAndNoneMeansTheWaiterDe
   const ThreadsCase& c = GetParam();
   TDecodeScheduler scheduler(4, 1000, testsupport::ThreadsFailingAfter(c.threadsThatStart));
   std::mutex lock;
+  std::condition_variable changed;
   std::vector<std::thread::id> ranOn;
+  const unsigned side = std::max(1u, c.expectedWorkers);  // decodes that may run side by side
+  unsigned running = 0;
+  bool filled = false;
   std::vector<TTicketPtr> tickets;
   for (int i = 0; i < 8; ++i)
     ASSERT_NO_THROW(tickets.push_back(scheduler.Submit(1, [&](const std::atomic<bool>&) {
-      // A fixed time: each decode lasts long enough for the others to start beside it on every
-      // worker there is, so that a run past the workers' count would show; none is to wait for.
-      std::this_thread::sleep_for(5ms);
-      std::lock_guard hold(lock);
+      std::unique_lock hold(lock);
       ranOn.push_back(std::this_thread::get_id());
+      if (++running >= side) filled = true;
+      changed.notify_all();
+      // The first decodes hold on until one runs on every worker there is, so that one run
+      // past the workers' count would start beside them.
+      changed.wait_for(hold, 2s, [&] { return filled; });
+      --running;
     })));
   EXPECT_EQ(scheduler.Workers(), c.expectedWorkers);
   for (const TTicketPtr& t : tickets) scheduler.Wait(*t);
