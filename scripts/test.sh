@@ -34,7 +34,6 @@ fi
 cd "$build"
 # The end-to-end suites judge each step's time on the screen to a few milliseconds, and the
 # other suites, run beside them, load the cores enough to move a step by that much: they run
-# first, the end-to-end suites after them. A suite that misses its pace on a loaded machine
-# (two cores, sanitizers) is run once more; one that fails twice fails the run.
+# first, the end-to-end suites after them. Each runs once: a failure fails the run.
 ctest --output-on-failure -j"$(nproc)" --timeout 600 "${select[@]}" -LE e2e
-ctest --output-on-failure -j"$(nproc)" --timeout 600 "${select[@]}" -L e2e --repeat until-pass:2
+ctest --output-on-failure -j"$(nproc)" --timeout 600 "${select[@]}" -L e2e

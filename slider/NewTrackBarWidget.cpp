@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QWheelEvent>
@@ -137,146 +138,181 @@ TBitmapData DefaultGlyph() {
 
 }  // namespace
 
-NewTrackBarWidget::NewTrackBarWidget(QWidget* parent)
-    : QWidget(parent), FControl(std::make_unique<HostedTrackBar>(this)) {
+// What the widget keeps, and the steps its members share.
+class NewTrackBarWidget::Private {
+ public:
+  explicit Private(NewTrackBarWidget* widget) : q(widget), FControl(std::make_unique<HostedTrackBar>(widget)) {}
+
+  // Reports the value when it differs from the one last reported.
+  void ReportPosition();
+  // Reports whether a drag is under way when that differs from what was last reported.
+  void ReportSliderDown();
+  // Reports the colours as painted when they differ from those last reported.
+  void ReportColors();
+  // Gives the control the widget's size and lays the thumb out again.
+  void FitControl();
+  // The size policy that lets the track grow along its length.
+  void UpdateSizePolicy();
+  // Rebuilds the thumb from the glyph in the widget's palette and state, and repaints.
+  void Recolour();
+  // Moves the thumb to v as a drag by keys does; false when the pointer holds the thumb.
+  bool StepTo(int v);
+  // Ends a drag by keys or wheel, if one is under way.
+  void EndStep();
+
+  NewTrackBarWidget* const q;
+  std::unique_ptr<TNewTrackBar> FControl;
+  int FReportedPosition = 0;
+  bool FReportedSliderDown = false;
+  QColor FReportedBack;
+  QColor FReportedScale;
+  bool FAccessibleValueSettable = true;
+  // Keys held now, by key code; the drag they make ends when the last one comes up.
+  QSet<int> FKeysHeld;
+  // Wheel rotation not yet worth a notch, in eighths of a degree.
+  int FWheelRest = 0;
+};
+
+NewTrackBarWidget::NewTrackBarWidget(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(this)) {
   InstallNewTrackBarAccessible();
-  FReportedPosition = FControl->Position();
-  resize(FControl->Width(), FControl->Height());
-  UpdateSizePolicy();
+  TNewTrackBar& control = *d->FControl;
+  d->FReportedPosition = control.Position();
+  resize(control.Width(), control.Height());
+  d->UpdateSizePolicy();
   setFocusPolicy(Qt::StrongFocus);
   // A style sheet's background-color and color land on these roles, which are the slider's
   // background (button face) and its track and ticks (button shadow).
   setBackgroundRole(QPalette::Button);
   setForegroundRole(QPalette::Dark);
-  platform::QtWidget(*FControl->Thumb())->installEventFilter(this);
-  ReadBitmapData(FControl->Glyph(), DefaultGlyph());
-  Recolour();
+  platform::QtWidget(*control.Thumb())->installEventFilter(this);
+  ReadBitmapData(control.Glyph(), DefaultGlyph());
+  d->Recolour();
 
-  FControl->SetOnCurseurDown([this](TObject*, TMouseButton b) {
+  control.SetOnCurseurDown([this](TObject*, TMouseButton b) {
     const QPointer<NewTrackBarWidget> alive(this);
-    ReportSliderDown();
+    d->ReportSliderDown();
     if (alive) emit curseurDown(QtButton(b));
   });
-  FControl->SetOnCurseurUp([this](TObject*, TMouseButton b) {
+  control.SetOnCurseurUp([this](TObject*, TMouseButton b) {
     const QPointer<NewTrackBarWidget> alive(this);
-    ReportSliderDown();
+    d->ReportSliderDown();
     if (alive) emit curseurUp(QtButton(b));
   });
-  FControl->SetOnCurseurClick([this](TObject*) { emit curseurClick(); });
-  FControl->SetOnCurseurMove([this](TObject*, Word p) {
+  control.SetOnCurseurClick([this](TObject*) { emit curseurClick(); });
+  control.SetOnCurseurMove([this](TObject*, Word p) {
     // A slot of positionChanged may delete this widget; then nobody is left to report the move.
     const QPointer<NewTrackBarWidget> alive(this);
-    ReportPosition();
+    d->ReportPosition();
     if (alive) emit curseurMove(p);
   });
 }
 
 // The control goes first: its widgets are children of this one.
-NewTrackBarWidget::~NewTrackBarWidget() { FControl.reset(); }
+NewTrackBarWidget::~NewTrackBarWidget() { d->FControl.reset(); }
 
 Qt::Orientation NewTrackBarWidget::orientation() const {
-  return FControl->Orientation() == trHorizontal ? Qt::Horizontal : Qt::Vertical;
+  return d->FControl->Orientation() == trHorizontal ? Qt::Horizontal : Qt::Vertical;
 }
-int NewTrackBarWidget::position() const { return FControl->Position(); }
-int NewTrackBarWidget::range() const { return FControl->Range(); }
-int NewTrackBarWidget::scale() const { return FControl->Scale(); }
-bool NewTrackBarWidget::scaleRound() const { return FControl->ScaleRound(); }
-QImage NewTrackBarWidget::glyph() const { return ToQImage(FControl->Glyph()); }
+int NewTrackBarWidget::position() const { return d->FControl->Position(); }
+int NewTrackBarWidget::range() const { return d->FControl->Range(); }
+int NewTrackBarWidget::scale() const { return d->FControl->Scale(); }
+bool NewTrackBarWidget::scaleRound() const { return d->FControl->ScaleRound(); }
+QImage NewTrackBarWidget::glyph() const { return ToQImage(d->FControl->Glyph()); }
 QPixmap NewTrackBarWidget::thumbPicture() const { return QPixmap::fromImage(glyph()); }
 QColor NewTrackBarWidget::backColor() const {
   const TPaletteScope scope = PaletteOf(*this);
-  return ToQColor(FControl->BackColor());
+  return ToQColor(d->FControl->BackColor());
 }
 QColor NewTrackBarWidget::scaleColor() const {
   const TPaletteScope scope = PaletteOf(*this);
-  return ToQColor(FControl->ScaleColor());
+  return ToQColor(d->FControl->ScaleColor());
 }
-bool NewTrackBarWidget::accessibleValueSettable() const { return FAccessibleValueSettable; }
-bool NewTrackBarWidget::isSliderDown() const { return FControl->Dragging(); }
-QString NewTrackBarWidget::version() const { return QString::fromStdString(FControl->Version()); }
+bool NewTrackBarWidget::accessibleValueSettable() const { return d->FAccessibleValueSettable; }
+bool NewTrackBarWidget::isSliderDown() const { return d->FControl->Dragging(); }
+QString NewTrackBarWidget::version() const { return QString::fromStdString(d->FControl->Version()); }
 
 QSize NewTrackBarWidget::sizeHint() const {
   return orientation() == Qt::Vertical ? QSize(kAcross, kAlong) : QSize(kAlong, kAcross);
 }
 
 QSize NewTrackBarWidget::minimumSizeHint() const {
-  // Short of this the track has no length and the thumb cannot move.
-  const TBitmap& g = FControl->Glyph();
+  // The thumb is the glyph without its key row.
+  const TBitmap& g = d->FControl->Glyph();
   const bool vertical = orientation() == Qt::Vertical;
   const int thumbAlong = std::max(vertical ? g.Height() - 1 : g.Width(), 0);
-  const int along = 2 * (thumbAlong / 2) + 10 + 2 * TNewTrackBar::Inset + 1;
+  const int along = ShortestExtentWithTrack(thumbAlong, TNewTrackBar::Inset);
   return vertical ? QSize(kAcross, along) : QSize(along, kAcross);
 }
 
-void NewTrackBarWidget::ReportPosition() {
+void NewTrackBarWidget::Private::ReportPosition() {
   const int now = FControl->Position();
   if (now == FReportedPosition) return;
   FReportedPosition = now;
   // A value that is not offered is not announced either.
   if (FAccessibleValueSettable && QAccessible::isActive()) {
-    QAccessibleValueChangeEvent event(this, now);
+    QAccessibleValueChangeEvent event(q, now);
     QAccessible::updateAccessibility(&event);
   }
-  emit positionChanged(now);
+  emit q->positionChanged(now);
 }
 
-void NewTrackBarWidget::ReportSliderDown() {
+void NewTrackBarWidget::Private::ReportSliderDown() {
   const bool now = FControl->Dragging();
   if (now == FReportedSliderDown) return;
   FReportedSliderDown = now;
-  emit sliderDownChanged(now);
+  emit q->sliderDownChanged(now);
 }
 
-void NewTrackBarWidget::ReportColors() {
-  const QPointer<NewTrackBarWidget> alive(this);
-  const QColor back = backColor();
+void NewTrackBarWidget::Private::ReportColors() {
+  const QPointer<NewTrackBarWidget> alive(q);
+  const QColor back = q->backColor();
   if (back != FReportedBack) {
     FReportedBack = back;
-    emit backColorChanged(back);
+    emit q->backColorChanged(back);
     if (!alive) return;
   }
-  const QColor scale = scaleColor();
+  const QColor scale = q->scaleColor();
   if (scale != FReportedScale) {
     FReportedScale = scale;
-    emit scaleColorChanged(scale);
+    emit q->scaleColorChanged(scale);
   }
 }
 
 void NewTrackBarWidget::setOrientation(Qt::Orientation orientation) {
   const TTrackBarOrientation v = orientation == Qt::Horizontal ? trHorizontal : trVertical;
-  const bool turned = v != FControl->Orientation();
-  FControl->SetOrientation(v);
+  const bool turned = v != d->FControl->Orientation();
+  d->FControl->SetOrientation(v);
   if (!turned) return;
   // The control turned its own size; the widget keeps the size it was given (a layout or a
   // .ui file sets it), and offers the turned hint instead.
-  FitControl();
-  UpdateSizePolicy();
+  d->FitControl();
+  d->UpdateSizePolicy();
   updateGeometry();
   emit orientationChanged(this->orientation());
 }
 
 void NewTrackBarWidget::setPosition(int position) {
-  FControl->SetPosition(ToWord(position));
-  ReportPosition();
+  d->FControl->SetPosition(ToWord(position));
+  d->ReportPosition();
 }
 
 void NewTrackBarWidget::setRange(int range) {
   const int before = this->range();
-  FControl->SetRange(ToWord(range));
+  d->FControl->SetRange(ToWord(range));
   const QPointer<NewTrackBarWidget> alive(this);
   if (this->range() != before) emit rangeChanged(this->range());
-  if (alive) ReportPosition();
+  if (alive) d->ReportPosition();
 }
 
 void NewTrackBarWidget::setScale(int scale) {
   const int before = this->scale();
-  FControl->SetScale(static_cast<Byte>(std::clamp(scale, 0, 0xFF)));
+  d->FControl->SetScale(static_cast<Byte>(std::clamp(scale, 0, 0xFF)));
   if (this->scale() != before) emit scaleChanged(this->scale());
 }
 
 void NewTrackBarWidget::setScaleRound(bool scaleRound) {
   if (scaleRound == this->scaleRound()) return;
-  FControl->SetScaleRound(scaleRound);
+  d->FControl->SetScaleRound(scaleRound);
   emit scaleRoundChanged(scaleRound);
 }
 
@@ -294,7 +330,7 @@ void NewTrackBarWidget::setGlyph(const QImage& glyph) {
   ReadBitmapData(b, data);
   {
     const TPaletteScope scope = PaletteOf(*this);
-    FControl->SetGlyph(b);
+    d->FControl->SetGlyph(b);
   }
   updateGeometry();  // the thumb's size sets the smallest useful length
   if (this->glyph() != before) emit glyphChanged();
@@ -305,9 +341,9 @@ void NewTrackBarWidget::setThumbPicture(const QPixmap& picture) { setGlyph(pictu
 void NewTrackBarWidget::setBackColor(const QColor& color) {
   {
     const TPaletteScope scope = PaletteOf(*this);
-    FControl->SetBackColor(PlainOr(color, clBtnFace));
+    d->FControl->SetBackColor(PlainOr(color, clBtnFace));
   }
-  ReportColors();
+  d->ReportColors();
 }
 
 void NewTrackBarWidget::resetBackColor() { setBackColor(QColor()); }
@@ -315,35 +351,35 @@ void NewTrackBarWidget::resetBackColor() { setBackColor(QColor()); }
 void NewTrackBarWidget::setScaleColor(const QColor& color) {
   {
     const TPaletteScope scope = PaletteOf(*this);
-    FControl->SetScaleColor(PlainOr(color, clBtnShadow));
+    d->FControl->SetScaleColor(PlainOr(color, clBtnShadow));
   }
-  ReportColors();
+  d->ReportColors();
 }
 
 void NewTrackBarWidget::resetScaleColor() { setScaleColor(QColor()); }
 
 void NewTrackBarWidget::setAccessibleValueSettable(bool settable) {
-  if (settable == FAccessibleValueSettable) return;
-  FAccessibleValueSettable = settable;
+  if (settable == d->FAccessibleValueSettable) return;
+  d->FAccessibleValueSettable = settable;
   emit accessibleValueSettableChanged(settable);
 }
 
 void NewTrackBarWidget::SetValueFromAssistiveTechnology(int v) {
-  if (!FAccessibleValueSettable || !isEnabled()) return;
+  if (!d->FAccessibleValueSettable || !isEnabled()) return;
   const QPointer<NewTrackBarWidget> alive(this);
-  if (StepTo(v) && alive && FKeysHeld.isEmpty()) EndStep();
+  if (d->StepTo(v) && alive && d->FKeysHeld.isEmpty()) d->EndStep();
 }
 
 void NewTrackBarWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  FitControl();
+  d->FitControl();
 }
 
-bool NewTrackBarWidget::StepTo(int v) {
-  return FControl->DragTo(static_cast<Word>(std::clamp(v, 0, range())));
+bool NewTrackBarWidget::Private::StepTo(int v) {
+  return FControl->DragTo(static_cast<Word>(std::clamp(v, 0, q->range())));
 }
 
-void NewTrackBarWidget::EndStep() {
+void NewTrackBarWidget::Private::EndStep() {
   FKeysHeld.clear();
   if (FControl->DraggingByCall()) FControl->EndDrag();
 }
@@ -386,19 +422,19 @@ void NewTrackBarWidget::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const QPointer<NewTrackBarWidget> alive(this);
   // While the pointer holds the thumb, keys do nothing.
-  if (StepTo(*target) && alive) FKeysHeld.insert(key);
+  if (d->StepTo(*target) && alive) d->FKeysHeld.insert(key);
 }
 
 void NewTrackBarWidget::keyReleaseEvent(QKeyEvent* event) {
-  if (!FKeysHeld.contains(event->key())) {
+  if (!d->FKeysHeld.contains(event->key())) {
     QWidget::keyReleaseEvent(event);
     return;
   }
   event->accept();
   // The release of an auto-repeat is followed by the next press: the key is still held.
   if (event->isAutoRepeat()) return;
-  FKeysHeld.remove(event->key());
-  if (FKeysHeld.isEmpty()) EndStep();
+  d->FKeysHeld.remove(event->key());
+  if (d->FKeysHeld.isEmpty()) d->EndStep();
 }
 
 void NewTrackBarWidget::wheelEvent(QWheelEvent* event) {
@@ -406,30 +442,30 @@ void NewTrackBarWidget::wheelEvent(QWheelEvent* event) {
   // wheel that scrolls the natural way turns the other way.
   const QPoint delta = event->angleDelta();
   const int turn = delta.y() != 0 ? delta.y() : -delta.x();
-  FWheelRest += event->inverted() ? -turn : turn;
-  const int notches = FWheelRest / kNotch;
-  FWheelRest -= notches * kNotch;
+  d->FWheelRest += event->inverted() ? -turn : turn;
+  const int notches = d->FWheelRest / kNotch;
+  d->FWheelRest -= notches * kNotch;
   event->accept();
   const QPointer<NewTrackBarWidget> alive(this);
   for (int i = 0; i < std::abs(notches); ++i) {
     // A notch is a tap: down, move and up, unless keys hold a drag of their own.
-    if (!StepTo(position() + (notches > 0 ? 1 : -1)) || !alive) return;
-    if (FKeysHeld.isEmpty()) EndStep();
+    if (!d->StepTo(position() + (notches > 0 ? 1 : -1)) || !alive) return;
+    if (d->FKeysHeld.isEmpty()) d->EndStep();
     if (!alive) return;
   }
 }
 
 void NewTrackBarWidget::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  FControl->Invalidate();
+  d->FControl->Invalidate();
 }
 
 void NewTrackBarWidget::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   // No key release comes once the focus has gone: the drag the keys made ends now.
   const QPointer<NewTrackBarWidget> alive(this);
-  EndStep();
-  if (alive) FControl->Invalidate();
+  d->EndStep();
+  if (alive) d->FControl->Invalidate();
 }
 
 void NewTrackBarWidget::changeEvent(QEvent* event) {
@@ -437,14 +473,14 @@ void NewTrackBarWidget::changeEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::EnabledChange: {
       const QPointer<NewTrackBarWidget> alive(this);
-      if (!isEnabled()) EndStep();
-      if (alive) Recolour();
+      if (!isEnabled()) d->EndStep();
+      if (alive) d->Recolour();
       break;
     }
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:
     case QEvent::StyleChange:
-      Recolour();
+      d->Recolour();
       break;
     default:
       break;
@@ -453,9 +489,9 @@ void NewTrackBarWidget::changeEvent(QEvent* event) {
 
 bool NewTrackBarWidget::eventFilter(QObject* watched, QEvent* event) {
   // A disabled slider draws its thumb as the style draws a disabled picture, as QLabel does.
-  QWidget* thumb = FControl ? platform::QtWidget(*FControl->Thumb()) : nullptr;
+  QWidget* thumb = d->FControl ? platform::QtWidget(*d->FControl->Thumb()) : nullptr;
   if (watched != thumb || event->type() != QEvent::Paint || isEnabled()) return QWidget::eventFilter(watched, event);
-  const auto* picture = dynamic_cast<const TBitmap*>(FControl->Thumb()->Picture().Graphic());
+  const auto* picture = dynamic_cast<const TBitmap*>(d->FControl->Thumb()->Picture().Graphic());
   if (picture == nullptr) return true;
   QStyleOption option;
   option.initFrom(this);
@@ -465,9 +501,9 @@ bool NewTrackBarWidget::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-void NewTrackBarWidget::Recolour() {
+void NewTrackBarWidget::Private::Recolour() {
   {
-    const TPaletteScope scope = PaletteOf(*this);
+    const TPaletteScope scope = PaletteOf(*q);
     FControl->BuildThumbBitmap();
   }
   // The thumb takes the rebuilt picture at the next layout pass.
@@ -477,18 +513,18 @@ void NewTrackBarWidget::Recolour() {
   ReportColors();
 }
 
-void NewTrackBarWidget::FitControl() {
-  FControl->SetBounds(0, 0, width(), height());
+void NewTrackBarWidget::Private::FitControl() {
+  FControl->SetBounds(0, 0, q->width(), q->height());
   // A layout may resize the slider at any time; the thumb follows onto the new track.
   FControl->MarkLayoutStale();
   FControl->Invalidate();
 }
 
-void NewTrackBarWidget::UpdateSizePolicy() {
-  if (orientation() == Qt::Vertical) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+void NewTrackBarWidget::Private::UpdateSizePolicy() {
+  if (q->orientation() == Qt::Vertical) {
+    q->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   } else {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    q->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
 }
 

@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
-#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -221,36 +220,15 @@ class NEWTRACKBAR_EXPORT NewTrackBarWidget : public QWidget {
 
  private:
   friend class NewTrackBarAccessible;
+  class Private;
 
-  // Reports the value when it differs from the one last reported.
-  void ReportPosition();
-  // Reports whether a drag is under way when that differs from what was last reported.
-  void ReportSliderDown();
-  // Reports the colours as painted when they differ from those last reported.
-  void ReportColors();
-  // Gives the control the widget's size and lays the thumb out again.
-  void FitControl();
-  // The size policy that lets the track grow along its length.
-  void UpdateSizePolicy();
-  // Rebuilds the thumb from the glyph in the widget's palette and state, and repaints.
-  void Recolour();
-  // Moves the thumb to v as a drag by keys does; false when the pointer holds the thumb.
-  bool StepTo(int v);
-  // Ends a drag by keys or wheel, if one is under way.
-  void EndStep();
   // Sets the value from an assistive technology: a drag to v and a release.
   void SetValueFromAssistiveTechnology(int v);
 
-  std::unique_ptr<TNewTrackBar> FControl;
-  int FReportedPosition = 0;
-  bool FReportedSliderDown = false;
-  QColor FReportedBack;
-  QColor FReportedScale;
-  bool FAccessibleValueSettable = true;
-  // Keys held now, by key code; the drag they make ends when the last one comes up.
-  QSet<int> FKeysHeld;
-  // Wheel rotation not yet worth a notch, in eighths of a degree.
-  int FWheelRest = 0;
+  // Everything the widget keeps lives behind this one pointer, so that the size and layout of
+  // the class stay as they are while its insides change: programs built against one release of
+  // the library run with the next of the same major version.
+  std::unique_ptr<Private> d;
 };
 
 }  // namespace slider

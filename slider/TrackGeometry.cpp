@@ -3,11 +3,17 @@
 #include "slider/TrackGeometry.h"
 
 namespace slider {
+namespace {
+
+// The room kept at each end of the track: half the thumb, a 5-pixel gap and the inset.
+int EndRoom(int thumbAlong, int inset) { return thumbAlong / 2 + 5 + inset; }
+
+}  // namespace
 
 TrackEnds ComputeTrackEnds(int extent, int thumbAlong, int inset, bool scaleRound, int scale) {
   TrackEnds ends;
-  ends.Start = static_cast<Word>(thumbAlong / 2 + 5 + inset);
-  const int end = extent - 5 - thumbAlong / 2 - inset;
+  ends.Start = static_cast<Word>(EndRoom(thumbAlong, inset));
+  const int end = extent - EndRoom(thumbAlong, inset);
   if (end < 0) {
     // The 16-bit end would wrap round to the far side of the control; collapse the track to
     // the control's centre instead, so that the thumb stays over the control.
@@ -29,6 +35,8 @@ TrackEnds ComputeTrackEnds(int extent, int thumbAlong, int inset, bool scaleRoun
   }
   return ends;
 }
+
+int ShortestExtentWithTrack(int thumbAlong, int inset) { return 2 * EndRoom(thumbAlong, inset) + 1; }
 
 int ThumbOffset(int range, int position, TrackEnds ends, int thumbAlong) {
   const long double place = static_cast<long double>(range - position) / range * ends.Length() +

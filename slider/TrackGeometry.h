@@ -30,6 +30,10 @@ struct TrackEnds {
 NEWTRACKBAR_EXPORT TrackEnds ComputeTrackEnds(int extent, int thumbAlong, int inset, bool scaleRound,
                                               int scale);
 
+/// The shortest extent whose track has a length, so that the thumb can move along it: the
+/// room ComputeTrackEnds keeps at both ends, and one pixel.
+NEWTRACKBAR_EXPORT int ShortestExtentWithTrack(int thumbAlong, int inset);
+
 /// Offset along the track of the thumb's leading edge that puts the thumb's centre on the
 /// place of position: range at the track's start, 0 at its end. range must be positive.
 NEWTRACKBAR_EXPORT int ThumbOffset(int range, int position, TrackEnds ends, int thumbAlong);

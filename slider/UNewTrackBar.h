@@ -131,7 +131,8 @@ class NEWTRACKBAR_EXPORT TNewTrackBar : public platform::TCustomPanel {
   void SetOnCurseurUp(TCurseurUp v) { FOnCurseurUp = std::move(v); }
   ///@}
 
-  /// State that the drawing and dragging share.
+  // State that the drawing and dragging share.
+
   /// The thumb: an image control on the slider that shows ThumbBitmap and takes the pointer.
   TImage* Thumb() const { return FThumb; }
   /// The thumb's picture: the glyph without its key row, with its key colours replaced.

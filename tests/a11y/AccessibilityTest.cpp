@@ -25,6 +25,7 @@
 #include "tests/support/Grab.h"
 #include "tests/support/Listening.h"
 #include "platform/qt/QtWidget.h"
+#include "tests/support/SliderOnHost.h"
 
 namespace {
 
@@ -149,10 +150,7 @@ TEST_F(Accessibility, SliderTakesNoKeyboardAndItsThumbIsPartOfIt) {
 // Setting the value acts as a drag of the thumb to it followed by a release, so the value
 // stays where it was set unless the slider's handlers move it.
 TEST_F(Accessibility, SettingTheValueDragsThereAndReleases) {
-  std::vector<std::string> log;
-  bar->SetOnCurseurDown([&](platform::TObject*, platform::TMouseButton) { log.push_back("Down"); });
-  bar->SetOnCurseurMove([&](platform::TObject*, platform::Word p) { log.push_back("Move " + std::to_string(p)); });
-  bar->SetOnCurseurUp([&](platform::TObject*, platform::TMouseButton) { log.push_back("Up"); });
+  testing_support::EventRecorder events(*bar);
   Value()->setCurrentValue(5);
   EXPECT_EQ(bar->Position(), 5);
   EXPECT_FALSE(bar->Dragging());
@@ -160,17 +158,15 @@ TEST_F(Accessibility, SettingTheValueDragsThereAndReleases) {
   Value()->setCurrentValue(std::numeric_limits<double>::quiet_NaN());  // no value: nothing moves
   Value()->setCurrentValue(-4);
   Value()->setCurrentValue(QString("not a number"));
-  EXPECT_EQ(log, (std::vector<std::string>{"Down", "Move 5", "Up", "Down", "Move 6", "Up", "Down", "Move 0", "Up"}));
+  EXPECT_EQ(events.log, (std::vector<std::string>{"Down L", "Move 5", "Up L", "Down L", "Move 6", "Up L", "Down L",
+                                                  "Move 0", "Up L"}));
   EXPECT_EQ(ValueEvents(platform::QtWidget(*bar)), (std::vector<int>{5, 6, 0}));
 }
 
 // A slider that springs back to a rest value (a jog): each value set is held, as a thumb
 // held there, until the rest value is set, which is released.
 TEST_F(Accessibility, ASliderWithARestHoldsEachValueSetUntilTheRestIsSet) {
-  std::vector<std::string> log;
-  bar->SetOnCurseurDown([&](platform::TObject*, platform::TMouseButton) { log.push_back("Down"); });
-  bar->SetOnCurseurMove([&](platform::TObject*, platform::Word p) { log.push_back("Move " + std::to_string(p)); });
-  bar->SetOnCurseurUp([&](platform::TObject*, platform::TMouseButton) { log.push_back("Up"); });
+  testing_support::EventRecorder events(*bar);
   bar->SetAccessibleRest(3);
   ASSERT_NE(Value(), nullptr);
   Value()->setCurrentValue(5);
@@ -184,7 +180,7 @@ TEST_F(Accessibility, ASliderWithARestHoldsEachValueSetUntilTheRestIsSet) {
   Value()->setCurrentValue(3);
   EXPECT_FALSE(bar->Dragging());
   EXPECT_EQ(Value()->currentValue().toInt(), 3);
-  EXPECT_EQ(log, (std::vector<std::string>{"Down", "Move 5", "Move 6", "Move 6", "Move 3", "Up"}));
+  EXPECT_EQ(events.log, (std::vector<std::string>{"Down L", "Move 5", "Move 6", "Move 6", "Move 3", "Up L"}));
   EXPECT_EQ(ValueEvents(platform::QtWidget(*bar)), (std::vector<int>{5, 6, 3}));
 }
 
@@ -221,6 +217,8 @@ TEST_F(Accessibility, AnnouncementsComeOnShowAtTheAnnouncersPace) {
 
   announcer->Announce("Image 5 sur 8");
   announcer->AnnounceNow("Image 6 sur 8");
+  // A fixed time, past the 200 ms gap: the dropped announcement must not come on show after it,
+  // an absence that no event marks.
   QTest::qWait(300);
   EXPECT_EQ(shown(), (std::vector<QString>{"Image 2 sur 8", "Image 4 sur 8", "Image 6 sur 8"}));
   EXPECT_EQ(announcer->Said(), "Image 6 sur 8");

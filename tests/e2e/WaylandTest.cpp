@@ -99,8 +99,16 @@ TEST_F(ErrorBoxOnWayland, TheBoxStaysWithTheWindowAndComesBackInFrontWhenTheWind
   QImage shown;
   ASSERT_TRUE(WaitUntil([&] { return MeanDifference(shown = Grab(box.Rect), under) > 5; }, 3s))
       << "the box is not drawn";
-  Pause(200ms);
-  shown = Grab(box.Rect);
+  // Drawn whole once two grabs in a row agree.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const QImage again = Grab(box.Rect);
+        const bool same = again == shown;
+        shown = again;
+        return same;
+      },
+      3s))
+      << "the box keeps changing";
 
   // A click on the window beside the box puts that window on top; the box comes back over it
   // with the keyboard.
@@ -126,6 +134,13 @@ TEST_F(ErrorBoxOnWayland, TheBoxStaysWithTheWindowAndComesBackInFrontWhenTheWind
   // Enter presses its OK; then the window takes input again: "Fermer" ends the program.
   ASSERT_EQ(Sway().TypeKey("Return"), "");
   ASSERT_TRUE(WaitUntil([&] { return Boxes().empty(); }, 3s)) << "Enter did not close the box";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<SwayWindow> windows = Sway().Windows();
+        return windows.size() == 1 && windows.front().Focused;
+      },
+      3s))
+      << "the window did not get the keyboard back when its box closed";
   ASSERT_NO_FATAL_FAILURE(MovePointer(FClient.topLeft() + kCloseButton));
   ASSERT_EQ(TheDesktop().PressButton(), "");
   ASSERT_EQ(TheDesktop().ReleaseButton(), "");

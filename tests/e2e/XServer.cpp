@@ -22,6 +22,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+#include "tests/support/WaitUntil.h"
+
 namespace e2e {
 
 namespace {
@@ -34,13 +36,12 @@ std::string ReadWhole(const std::string& path) {
 }
 
 bool Reap(pid_t pid, std::chrono::milliseconds within) {
-  const auto deadline = std::chrono::steady_clock::now() + within;
-  do {
-    const pid_t r = waitpid(pid, nullptr, WNOHANG);
-    if (r == pid || (r < 0 && errno == ECHILD)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < deadline);
-  return false;
+  return testsupport::WaitUntil(
+      [pid] {
+        const pid_t r = waitpid(pid, nullptr, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+      },
+      within);
 }
 
 }  // namespace

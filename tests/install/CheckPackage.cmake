@@ -1,7 +1,7 @@
 # Builds the Debian packages with CPack and checks each one's name, control fields and
 # contents: zooming holds the program, its desktop files and its manual page, with the
 # libraries it needs as dependencies; libnewtrackbar1 holds the shared library, whose name,
-# SONAME and exported symbols are checked; libnewtrackbar-dev holds every file the slider's
+# SONAME and exported symbols are checked, against its symbols file too; libnewtrackbar-dev holds every file the slider's
 # development files install and nothing of the program. All three unpack side by side into a
 # scratch root, where programs outside the tree build against the slider (with CMake, and with
 # a bare compiler command and pkg-config) and run.
@@ -62,7 +62,7 @@ function(require_files what files)
   endforeach()
 endfunction()
 
-foreach(tool DPKG_DEB GZIP)
+foreach(tool DPKG_DEB DPKG_GENSYMBOLS GZIP)
   if(NOT ${tool})
     message(FATAL_ERROR "${tool} is needed to check the packages")
   endif()
@@ -281,6 +281,28 @@ foreach(api "slider::TNewTrackBar::SetPosition" "slider::NewTrackBarWidget::stat
     message(FATAL_ERROR "${library_so} does not export ${api}")
   endif()
 endforeach()
+
+# Every symbol the library exports is in packaging/libnewtrackbar1.symbols, and every symbol
+# there is exported, under the same name: one lost or changed breaks the programs built against
+# the library, one added is API the file must record. dpkg-gensymbols forgives the loss of a
+# symbol that the version being built brought, as no release had it yet; judged as a later
+# version, every symbol the file lists must be there.
+set(symbols_file ${SOURCE_DIR}/packaging/${library_package}.symbols)
+file(MAKE_DIRECTORY ${OUT_DIR}/symbols)
+execute_process(COMMAND ${DPKG_GENSYMBOLS} -p${library_package} -v${VERSION}+next -P${OUT_DIR}/symbols
+    -e${root}/${library_so} -I${symbols_file} -c4 -O${OUT_DIR}/symbols/${library_package}.symbols
+  WORKING_DIRECTORY ${OUT_DIR}/symbols RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${library_so} does not export what ${symbols_file} lists "
+    "(+ exported, not listed; - listed, not exported):\n${out}${err}"
+    "A symbol lost or changed breaks the programs built against ${library_package}. When the "
+    "change is meant, write the file anew from this build and commit it with the change:\n"
+    "  scripts/symbols.sh ${BUILD_DIR}")
+endif()
+run(shipped ${DPKG_DEB} --info ${library_deb} symbols)
+if(NOT shipped MATCHES "^libnewtrackbar\\.so\\.${SOVERSION} ${library_package} #MINVER#\n _Z")
+  message(FATAL_ERROR "${library_deb} has no symbols file of its library:\n${shipped}")
+endif()
 
 # The documentation: the changelog's latest entry is this version; the copyright file is in
 # Debian's machine-readable format and grants the licence of the LICENSE file.

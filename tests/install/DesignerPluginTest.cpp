@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "slider/NewTrackBarWidget.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST(DesignerPlugin, LoaderBuildsTheSliderOfAUiFile) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QTest::qWait(30);
+  testing_support::Settle();
   const QImage loaded = RenderWidget(*jog);
   EXPECT_EQ(loaded, RenderWidget(*code));
   // Not a blank picture on both sides: background, scale, thumb and bevel.

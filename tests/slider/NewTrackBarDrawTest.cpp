@@ -10,6 +10,8 @@
 #include "platform/core/Bitmap.h"
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
+#include "tests/support/Settle.h"
+#include "tests/support/SliderOnHost.h"
 
 namespace {
 
@@ -20,33 +22,15 @@ using testing_support::kFace;
 using testing_support::kShadow;
 using testing_support::PixelOf;
 using testing_support::Render;
+using testing_support::Settle;
 using testing_support::TestHost;
 
-constexpr TColor kThumb = clRed;      // the thumb picture, no key colour
-
-void Settle() { QTest::qWait(30); }
-
-// A 32 × 41 glyph: a red picture over a blue key row, so the thumb is a red 32 × 40 block.
-std::unique_ptr<TBitmap> ThumbGlyph() {
-  auto b = std::make_unique<TBitmap>(32, 41);
-  b->Canvas().Brush().Color = kThumb;
-  b->Canvas().FillRect({0, 0, 32, 40});
-  b->Canvas().Brush().Color = clBlue;
-  b->Canvas().FillRect({0, 40, 32, 41});
-  return b;
-}
+constexpr TColor kThumb = clRed;  // the thumb picture of ThumbGlyph, no key colour
 
 // The viewer's slider on a host window, before any size or scale of a row is applied.
-class SliderFixture {
+class SliderFixture : protected testing_support::SliderOnHost {
  protected:
-  SliderFixture() : slider(std::make_unique<TNewTrackBar>(nullptr)) {
-    slider->SetParent(&host);
-    slider->SetBevelOuter(bvNone);
-    slider->SetLeft(10);
-    slider->SetTop(10);
-    slider->SetGlyph(*ThumbGlyph());
-    slider->SetRange(6);
-  }
+  SliderFixture() { LikeTheViewers(); }
 
   // Shows the control at a value and returns its picture.
   QImage At(Word position) {
@@ -54,9 +38,6 @@ class SliderFixture {
     Settle();
     return Render(*slider);
   }
-
-  TestHost host;
-  std::unique_ptr<TNewTrackBar> slider;
 };
 
 struct LayoutRow {

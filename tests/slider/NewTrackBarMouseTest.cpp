@@ -16,6 +16,8 @@
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
 #include "platform/qt/QtWidget.h"
+#include "tests/support/Settle.h"
+#include "tests/support/SliderOnHost.h"
 
 namespace {
 
@@ -26,9 +28,8 @@ using platform::TControl;
 using testing_support::Move;
 using testing_support::Press;
 using testing_support::Release;
+using testing_support::Settle;
 using testing_support::TestHost;
-
-void Settle() { QTest::qWait(30); }
 
 // Moves the pointer with the buttons of the last press still held, through Qt's own record of
 // the pointer, so that a release where the last move ended brings no extra move with it.
@@ -37,43 +38,15 @@ void DragTo(const TControl& c, QPoint at) {
   QTest::mouseMove(top->windowHandle(), platform::QtWidget(c)->mapTo(top, at));
 }
 
-std::unique_ptr<TBitmap> ThumbGlyph() {
-  auto b = std::make_unique<TBitmap>(32, 41);
-  b->Canvas().Brush().Color = clRed;
-  b->Canvas().FillRect({0, 0, 32, 40});
-  b->Canvas().Brush().Color = clBlue;
-  b->Canvas().FillRect({0, 40, 32, 41});
-  return b;
-}
-
-const char* NameOf(TMouseButton b) {
-  switch (b) {
-    case mbLeft:
-      return "L";
-    case mbRight:
-      return "R";
-    case mbMiddle:
-      return "M";
-  }
-  return "?";
-}
-
 // The viewer's slider (50 × 151, 32 × 40 thumb, Range 6) at Position 3, with every event
 // recorded in order as "Down L", "Move 4", "Click", "Up L".
-class Drag : public testing::Test {
+class Drag : public testing::Test, protected testing_support::SliderOnHost {
  protected:
-  Drag() : slider(std::make_unique<TNewTrackBar>(nullptr)) {
+  Drag() {
     SetExceptionSink([this](const std::exception& e, TReport) { errors.push_back(e.what()); });
-    slider->SetParent(&host);
-    slider->SetBevelOuter(bvNone);
+    LikeTheViewers();
     slider->SetBounds(10, 10, 50, 151);
-    slider->SetGlyph(*ThumbGlyph());
-    slider->SetRange(6);
     slider->SetPosition(3);
-    slider->SetOnCurseurDown([this](TObject* s, TMouseButton b) { Record(s, std::string("Down ") + NameOf(b)); });
-    slider->SetOnCurseurUp([this](TObject* s, TMouseButton b) { Record(s, std::string("Up ") + NameOf(b)); });
-    slider->SetOnCurseurMove([this](TObject* s, Word p) { Record(s, "Move " + std::to_string(p)); });
-    slider->SetOnCurseurClick([this](TObject* s) { Record(s, "Click"); });
     Settle();
   }
   ~Drag() override {
@@ -81,20 +54,13 @@ class Drag : public testing::Test {
     SetExceptionSink(nullptr);
   }
 
-  void Record(TObject* sender, const std::string& what) {
-    EXPECT_EQ(sender, slider.get()) << what;
-    log.push_back(what);
-    draggingAt.push_back(slider->Dragging());
-  }
-
   // The thumb's centre in the slider's coordinates at the current layout.
   QPoint ThumbCentre() const { return {slider->Thumb()->Left() + 16, slider->Thumb()->Top() + 20}; }
 
   using Log = std::vector<std::string>;
-  TestHost host;
-  std::unique_ptr<TNewTrackBar> slider;
-  Log log;
-  std::vector<bool> draggingAt;  // Dragging when each event fired
+  testing_support::EventRecorder events{*slider};
+  Log& log = events.log;
+  std::vector<bool>& draggingAt = events.draggingAt;  // Dragging when each event fired
   std::vector<std::string> errors;
 };
 

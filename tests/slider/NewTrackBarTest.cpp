@@ -18,6 +18,9 @@
 #include "slider/UNewTrackBar.h"
 #include "tests/support/Grab.h"
 #include "platform/qt/QtWidget.h"
+#include "tests/support/PaletteRestorer.h"
+#include "tests/support/Settle.h"
+#include "tests/support/SliderOnHost.h"
 
 namespace {
 
@@ -31,8 +34,11 @@ using slider::trVertical;
 using testing_support::kFace;
 using testing_support::kShadow;
 using testing_support::kLight;
+using testing_support::PaintCounter;
+using testing_support::PaletteRestorer;
 using testing_support::PixelOf;
 using testing_support::Render;
+using testing_support::Settle;
 using testing_support::TestHost;
 
 constexpr TColor kBack = RGBColor(0x12, 0x34, 0x56);
@@ -60,38 +66,17 @@ std::unique_ptr<TBitmap> SolidGlyph(int w, int h, TColor picture, TColor key) {
   return b;
 }
 
-// Lets Qt deliver every pending repaint.
-void Settle() { QTest::qWait(30); }
-
-// Counts the paints that reach a widget.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
-// Puts the application palette back as the test entry set it.
-struct PaletteRestorer {
-  ~PaletteRestorer() { QApplication::setPalette(QApplication::style()->standardPalette()); }
-};
-
 void SetPaletteColor(QPalette::ColorRole role, QColor colour) {
   QPalette p = QApplication::palette();
   p.setColor(role, colour);
   QApplication::setPalette(p);
 }
 
-// A slider shown on a host window, so that repaint requests turn into paints.
-class SliderOnHost : public testing::Test {
+// A slider shown on a host window, so that repaint requests turn into paints, with its events
+// counted.
+class SliderOnHost : public testing::Test, protected testing_support::SliderOnHost {
  protected:
-  SliderOnHost() : slider(std::make_unique<TNewTrackBar>(nullptr)) {
-    slider->SetParent(&host);
+  SliderOnHost() {
     slider->SetOnCurseurMove([this](TObject*, Word) { ++moveEvents; });
     slider->SetOnCurseurDown([this](TObject*, TMouseButton) { ++otherEvents; });
     slider->SetOnCurseurUp([this](TObject*, TMouseButton) { ++otherEvents; });
@@ -107,8 +92,6 @@ class SliderOnHost : public testing::Test {
     return counter.paints;
   }
 
-  TestHost host;
-  std::unique_ptr<TNewTrackBar> slider;
   int moveEvents = 0;
   int otherEvents = 0;
 };

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "slider/NewTrackBarWidget.h"
-#include "tests/slider/WidgetFixture.h"
+#include "tests/support/WidgetFixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "slider/NewTrackBarWidget.h"
-#include "tests/slider/WidgetFixture.h"
+#include "tests/support/WidgetFixture.h"
 
 namespace {
 

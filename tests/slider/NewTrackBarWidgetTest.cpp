@@ -18,7 +18,7 @@
 #include "platform/core/Bitmap.h"
 #include "slider/NewTrackBarWidget.h"
 #include "slider/UNewTrackBar.h"
-#include "tests/slider/WidgetFixture.h"
+#include "tests/support/WidgetFixture.h"
 #include "tests/support/Grab.h"
 
 namespace {
@@ -298,6 +298,12 @@ TEST(NewTrackBarWidget, VersionCannotBeWritten) {
   EXPECT_EQ(w.property("version"), QStringLiteral("1.21  Quorvex"));
 }
 
+// Programs built against the library allocate the widget at the size its header gives; a
+// member added to the class itself would change that size under them.
+TEST(NewTrackBarWidget, KeepsItsDataBehindOnePointer) {
+  EXPECT_EQ(sizeof(NewTrackBarWidget), sizeof(QWidget) + sizeof(void*));
+}
+
 TEST(NewTrackBarWidget, HintAndPolicyTurnWithTheSlider) {
   NewTrackBarWidget w;
   EXPECT_EQ(w.size(), QSize(50, 185));
@@ -342,6 +348,16 @@ TEST_P(Squeezed, LayoutLeavesTheTrackRoomToMove) {
   Settle();
   EXPECT_GT(control.TrackEnd(), control.TrackStart()) << w->width() << " x " << w->height();
   EXPECT_LT(r.orientation == Qt::Vertical ? w->height() : w->width(), 185);
+
+  // A pixel shorter, and the track would have no length: the hint is the least that moves.
+  if (r.orientation == Qt::Vertical) {
+    control.SetBounds(0, 0, w->width(), w->height() - 1);
+  } else {
+    control.SetBounds(0, 0, w->width() - 1, w->height());
+  }
+  control.Invalidate();
+  Settle();
+  EXPECT_LE(control.TrackEnd(), control.TrackStart()) << w->width() << " x " << w->height();
 }
 
 INSTANTIATE_TEST_SUITE_P(NewTrackBarWidget, Squeezed,

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "slider/NewTrackBarWidget.h"
-#include "tests/slider/WidgetFixture.h"
+#include "tests/support/WidgetFixture.h"
 #include "ui_ThumbPictureForm.h"
 
 namespace {

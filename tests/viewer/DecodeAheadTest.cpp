@@ -19,6 +19,7 @@
 #include "platform/jpeg/JPEGImage.h"
 #include "tests/support/Grab.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/viewer/ViewerFixture.h"
 
 namespace viewertest {
@@ -50,17 +51,16 @@ class DecodeAhead : public ViewerTest {
   // gate opens.
   void Block(std::size_t memory = 1) {
     blocker = scheduler.Submit(memory, [this](const std::atomic<bool>& cancelled) { gate.Pass(cancelled); });
-    while (scheduler.Load().inFlight == 0) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return scheduler.Load().inFlight > 0; })) << "the blocker never started";
   }
   platform::TJPEGImage& Jpeg(int frame) const {
     return dynamic_cast<platform::TJPEGImage&>(*Frames[frame]->Picture().Graphic());
   }
   void WaitUntilIdle() {
-    for (;;) {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
       const auto load = scheduler.Load();
-      if (load.inFlight == 0 && load.queued == 0) return;
-      std::this_thread::sleep_for(1ms);
-    }
+      return load.inFlight == 0 && load.queued == 0;
+    })) << "the decodes never ended";
   }
   static void Move(platform::Word position) {
     Form1->NewTrackBar1->SetPosition(position);
@@ -159,7 +159,7 @@ TEST_F(DecodeAhead, ATickNeverWaitsAndTheViewCatchesUpWithTheLatestFrameWhenItsD
   // Should a tick wait for its decode, the gate opens after a while all the same.
   std::atomic<bool> opened{false};
   std::thread watchdog([&] {
-    for (int i = 0; i < 200 && !opened; ++i) std::this_thread::sleep_for(10ms);
+    (void)testsupport::WaitUntil([&] { return opened.load(); }, 2s);
     opened = true;
     gate.Open();
   });
@@ -168,7 +168,9 @@ TEST_F(DecodeAhead, ATickNeverWaitsAndTheViewCatchesUpWithTheLatestFrameWhenItsD
   Form1->Timer1Timer(Form1->Timer1);  // frame 2, still waiting to be decoded
   Form1->Timer1Timer(Form1->Timer1);  // frame 3
   const bool returnedFirst = !opened;
-  QTest::qWait(50);  // events go on being handled; the view keeps what it had
+  // A fixed time: events go on being handled, and the view keeps what it had; a change
+  // would be something happening that must not, with no event of its own to wait for.
+  QTest::qWait(50);
   const bool keptMeanwhile = Form1->ImgVue->Picture().Generation() == before && Form1->ShowPending();
   opened = true;
   gate.Open();
@@ -311,13 +313,14 @@ TEST_F(DecodeAheadClosing, CancelsTheDecodesWithoutWaitingForThem) {
   Block(scheduler.MemoryBudget());
   CreateWindow();
   gate.Open();  // the decodes start now, two at a time
-  while (!scheduler.Finished(*blocker) || scheduler.Load().inFlight < 2) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return scheduler.Finished(*blocker) && scheduler.Load().inFlight >= 2; }))
+      << "the decodes never started two at a time";
   ASSERT_GT(scheduler.Load().queued, 0u);
   app.reset();  // as the program ends: the window and its frames go
   EXPECT_EQ(Form1, nullptr);
   EXPECT_EQ(scheduler.Load().queued, 0u) << "a decode is still waiting for a frame that is gone";
   // Those that ran were cancelled and end on their own, without the window waiting for them.
-  for (int i = 0; i < 2000 && scheduler.Load().inFlight > 0; ++i) std::this_thread::sleep_for(1ms);
+  (void)testsupport::WaitUntil([&] { return scheduler.Load().inFlight == 0; }, 2s);
   EXPECT_EQ(scheduler.Load().inFlight, 0u) << "a decode went on for a window that is gone";
 }
 

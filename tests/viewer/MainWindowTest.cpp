@@ -1,5 +1,6 @@
 // The main window as its definition builds it: the window's settings, every control with its
 // place and settings, the slider's configuration and the keyboard.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -8,6 +9,7 @@
 #include "platform/qt/QtColors.h"
 #include "platform/qt/QtPaint.h"
 #include "viewer/Pictures.h"
+#include "tests/support/Settle.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "platform/qt/QtWidget.h"
 
@@ -178,7 +180,11 @@ TEST_P(Keyboard, CloseButtonHasTheFocusAndTakesItsKeys) {
   if (GetParam().closes) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
   } else {
-    QTest::qWait(300);  // longer than a button's click animation
+    // A key that clicks the button holds it down for the click's animation, then closes.
+    auto* button = qobject_cast<QAbstractButton*>(platform::QtWidget(*Form1->BitBtn1));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isDown(); }, 3000));
+    testing_support::Settle();
     EXPECT_TRUE(window->isVisible());
   }
   window->hide();

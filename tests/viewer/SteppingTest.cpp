@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "tests/support/Grab.h"
+#include "tests/support/Settle.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "platform/qt/QtWidget.h"
 
@@ -52,24 +53,12 @@ TEST_F(ViewerTest, EachFrameIsDecodedOnceOverManyTicks) {
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(DecodeCount(i), 1) << "frame " << i;
 }
 
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
 TEST_F(ViewerTest, OnlyATickThatChangesTheFrameRepaintsTheView) {
   WriteFrames();
   CreateWindow();
   ASSERT_NO_FATAL_FAILURE(ShowWindow());
-  PaintCounter counter;
-  platform::QtWidget(*Form1->ImgVue)->installEventFilter(&counter);
-  QTest::qWait(50);
+  testing_support::Settle();
+  testing_support::PaintCounter counter(platform::QtWidget(*Form1->ImgVue));
 
   Tick();  // frame 1 on an empty view
   EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
@@ -77,7 +66,7 @@ TEST_F(ViewerTest, OnlyATickThatChangesTheFrameRepaintsTheView) {
 
   counter.paints = 0;
   Tick(3);  // still frame 1
-  QTest::qWait(100);
+  testing_support::Settle();  // a repaint a tick asked for would come now
   EXPECT_EQ(counter.paints, 0);
 
   FrameStep = +1;

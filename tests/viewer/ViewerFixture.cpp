@@ -12,6 +12,7 @@
 #include "tests/support/Grab.h"
 #include "tests/support/JpegFixtures.h"
 #include "platform/qt/QtWidget.h"
+#include "tests/support/Settle.h"
 
 namespace viewertest {
 
@@ -138,7 +139,7 @@ void ShownSliderTest::SetUp() {
 
 void ShownSliderTest::Settle() {
   slider->Invalidate();
-  QTest::qWait(20);
+  testing_support::Settle();
   (void)testing_support::Render(*slider);
 }
 

@@ -2,6 +2,8 @@
 // each move shows the value, the release says "released", and keys do the same. Exits 0 when
 // it does.
 #include <QApplication>
+#include <QEvent>
+#include <QObject>
 #include <QLabel>
 #include <QTest>
 #include <QWindow>
@@ -17,18 +19,34 @@ bool Says(const QLabel& label, const QString& text) {
   return ok;
 }
 
+// Notes the first paint of the widgets it watches: the slider lays its thumb out on the track
+// as it paints.
+class PaintSeen : public QObject {
+ public:
+  bool seen = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) seen = true;
+    return false;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   JogWindow window;
   window.resize(300, 220);
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) return 2;
   auto* jog = window.findChild<QWidget*>("jog");
   auto* status = window.findChild<QLabel*>("status");
   if (jog == nullptr || status == nullptr) return 2;
-  QTest::qWait(30);
+  // The slider paints through the widgets inside it.
+  PaintSeen painted;
+  for (QWidget* part : jog->findChildren<QWidget*>()) part->installEventFilter(&painted);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return 2;
+  if (!QTest::qWaitFor([&] { return painted.seen; })) return 2;
 
   // The thumb rests at the centre of the track, which is the centre of the slider.
   QWindow* w = window.windowHandle();

@@ -12,6 +12,7 @@
 #include "platform/qt/QtColors.h"
 #include "platform/core/Panel.h"
 #include "tests/support/Grab.h"
+#include "tests/support/PaletteRestorer.h"
 
 namespace {
 
@@ -117,10 +118,6 @@ TEST(Canvas, PixelsOutsideTheBitmap) {
   EXPECT_TRUE(empty.Empty());
 }
 
-struct PaletteRestorer {
-  ~PaletteRestorer() { QApplication::setPalette(QApplication::style()->standardPalette()); }
-};
-
 struct SystemColourRow {
   const char* name;
   TColor colour;
@@ -132,7 +129,7 @@ class SystemColour : public testing::TestWithParam<SystemColourRow> {};
 
 TEST_P(SystemColour, ResolvesThroughThePaletteWhenUsed) {
   const SystemColourRow& r = GetParam();
-  PaletteRestorer restore;
+  testing_support::PaletteRestorer restore;
   auto b = Blank(3, 3);
   b->Canvas().SetPixel(0, 0, r.colour);
   EXPECT_EQ(b->Canvas().Pixel(0, 0), r.standard);

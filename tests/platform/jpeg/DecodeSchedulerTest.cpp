@@ -33,6 +33,7 @@
 #include "platform/jpeg/MachineLimits.h"
 #include "tests/support/FailingThreads.h"
 #include "tests/support/Gate.h"
+#include "tests/support/WaitUntil.h"
 
 namespace platform {
 namespace {
@@ -41,6 +42,7 @@ using namespace std::chrono_literals;
 using TTicketPtr = std::shared_ptr<TDecodeScheduler::TTicket>;
 
 using testsupport::Gate;
+using testsupport::WaitUntil;
 
 // Records the order in which work starts.
 class StartLog {
@@ -85,7 +87,7 @@ TEST_P(SchedulerOrder, StartsTheWaitingDecodesInTheOrderOfInterest) {
   Gate gate;
   StartLog log;
   const TTicketPtr blocker = scheduler.Submit(1, [&](const std::atomic<bool>& cancelled) { gate.Pass(cancelled); });
-  while (scheduler.Load().inFlight == 0) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitUntil([&] { return scheduler.Load().inFlight > 0; })) << "the blocker never started";
 
   std::map<std::string, TTicketPtr> tickets;
   for (const char* name : {"a", "b", "c", "d", "e"})
@@ -107,14 +109,14 @@ TEST_P(SchedulerOrder, StartsTheWaitingDecodesInTheOrderOfInterest) {
       waiting = true;
       scheduler.Wait(*tickets.at(c.waitedFor));
     });
-    while (!waiting || scheduler.Queue().front() != tickets.at(c.waitedFor).get())
-      std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(WaitUntil([&] { return waiting && scheduler.Queue().front() == tickets.at(c.waitedFor).get(); }))
+        << "the decode waited for never went first in line";
   }
   gate.Open();
   if (waiter.joinable()) waiter.join();
   // Waiting would put a decode first in line: watch them end instead.
   for (auto& [name, ticket] : tickets)
-    while (!scheduler.Finished(*ticket)) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(WaitUntil([&, &t = ticket] { return scheduler.Finished(*t); })) << name << " never finished";
   EXPECT_EQ(log.Names(), c.expected);
 }
 
@@ -166,6 +168,7 @@ TEST_P(SchedulerBounds, NeverRunsMoreThanTheBoundsAllow) {
       // out the time), then a while longer, for one too many to show.
       changed.wait_for(hold, 500ms, [&] { return running >= c.expectedPeak; });
       hold.unlock();
+      // A fixed time: one too many starting is something that must not happen, with no event to wait for.
       std::this_thread::sleep_for(10ms);
       hold.lock();
       --running;
@@ -400,13 +403,22 @@ TEST_P(SchedulerThreads, AWorkerThatCannotStartMeansFewerAndNoneMeansTheWaiterDe
   const ThreadsCase& c = GetParam();
   TDecodeScheduler scheduler(4, 1000, testsupport::ThreadsFailingAfter(c.threadsThatStart));
   std::mutex lock;
+  std::condition_variable changed;
   std::vector<std::thread::id> ranOn;
+  const unsigned side = std::max(1u, c.expectedWorkers);  // decodes that may run side by side
+  unsigned running = 0;
+  bool filled = false;
   std::vector<TTicketPtr> tickets;
   for (int i = 0; i < 8; ++i)
     ASSERT_NO_THROW(tickets.push_back(scheduler.Submit(1, [&](const std::atomic<bool>&) {
-      std::this_thread::sleep_for(5ms);
-      std::lock_guard hold(lock);
+      std::unique_lock hold(lock);
       ranOn.push_back(std::this_thread::get_id());
+      if (++running >= side) filled = true;
+      changed.notify_all();
+      // The first decodes hold on until one runs on every worker there is, so that one run
+      // past the workers' count would start beside them.
+      changed.wait_for(hold, 2s, [&] { return filled; });
+      --running;
     })));
   EXPECT_EQ(scheduler.Workers(), c.expectedWorkers);
   for (const TTicketPtr& t : tickets) scheduler.Wait(*t);
@@ -447,6 +459,7 @@ TEST(DecodeScheduler, ADecodeOutOfMemoryBesideOthersRunsAgainAloneBeforeTheRest)
       auto guard = start(name);
       changed.wait_for(guard, 2s, [&] { return failed; });
       end(guard);
+      // A fixed time: none of the others may start while the retry runs, an absence with no event.
       std::this_thread::sleep_for(20ms);
     };
   };
@@ -465,7 +478,8 @@ TEST(DecodeScheduler, ADecodeOutOfMemoryBesideOthersRunsAgainAloneBeforeTheRest)
         }
         retrying = true;
         guard.unlock();
-        std::this_thread::sleep_for(20ms);  // long enough for one starting beside it to show
+        // A fixed time: long enough for one starting beside it to show, which must not happen.
+        std::this_thread::sleep_for(20ms);
         guard.lock();
         retrying = false;
         end(guard);
@@ -482,7 +496,7 @@ TEST(DecodeScheduler, ADecodeOutOfMemoryBesideOthersRunsAgainAloneBeforeTheRest)
     }));
   scheduler.Wait(*hungry);
   for (const TTicketPtr& t : others) scheduler.Wait(*t);
-  while (!endedTold) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitUntil([&] { return endedTold.load(); })) << "never told of its end";
   EXPECT_TRUE(finishedWhenTold) << "told of its end before it counted as finished";
   EXPECT_TRUE(scheduler.Completed(*hungry));
   EXPECT_FALSE(scheduler.OutOfMemory(*hungry));
@@ -509,7 +523,7 @@ TEST(DecodeScheduler, ADecodeOutOfMemoryAloneEndsAsOutOfMemory) {
   scheduler.Wait(*ticket);
   EXPECT_EQ(tries, 1) << "alone, running it again would not help";
   EXPECT_TRUE(scheduler.OutOfMemory(*ticket));
-  while (!told) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(WaitUntil([&] { return told.load(); })) << "never told of its end";
 }
 
 // ---- Waiting, withdrawing, cancelling ------------------------------------------------------
@@ -518,6 +532,8 @@ TEST(DecodeScheduler, WaitReturnsWithTheWorkDoneAndItsResultVisible) {
   TDecodeScheduler scheduler(2);
   std::vector<int> result;  // written by the worker, read here without a lock of its own
   const TTicketPtr ticket = scheduler.Submit(1, [&](const std::atomic<bool>&) {
+    // A fixed time: the work must still run when Wait is called, and Wait gives no sign of
+    // having begun to wait that the work could wait for.
     std::this_thread::sleep_for(20ms);
     result.assign(1000, 7);
   });
@@ -532,7 +548,7 @@ TEST(DecodeScheduler, AWithdrawnDecodeThatHasNotStartedNeverRuns) {
   TDecodeScheduler scheduler(1);
   Gate gate;
   const TTicketPtr blocker = scheduler.Submit(1, [&](const std::atomic<bool>& c) { gate.Pass(c); });
-  while (scheduler.Load().inFlight == 0) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitUntil([&] { return scheduler.Load().inFlight > 0; })) << "the blocker never started";
   std::atomic<bool> ran{false};
   auto held = std::make_shared<int>(1);
   const TTicketPtr ticket = scheduler.Submit(1, [&ran, held](const std::atomic<bool>&) { ran = true; });
@@ -575,11 +591,12 @@ TEST_P(SchedulerDrop, ARunningDecodeIsCancelled) {
     windDown.Pass(notCancelled);
     returned = true;
   });
-  while (!started) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitUntil([&] { return started.load(); })) << "the decode never started";
   // A drop that waits sees the work end 10 ms on; one that does not returns before.
   std::thread opener;
   if (c.waits)
     opener = std::thread([&] {
+      // A fixed time: the drop gives no sign of waiting; one that does not wait has returned by then.
       std::this_thread::sleep_for(10ms);
       windDown.Open();
     });
@@ -587,10 +604,10 @@ TEST_P(SchedulerDrop, ARunningDecodeIsCancelled) {
   EXPECT_EQ(returned.load(), c.waits);
   windDown.Open();
   if (opener.joinable()) opener.join();
-  for (int i = 0; i < 2000 && !scheduler.Finished(*ticket); ++i) std::this_thread::sleep_for(1ms);
+  (void)WaitUntil([&] { return scheduler.Finished(*ticket); }, 2s);
   EXPECT_TRUE(scheduler.Finished(*ticket));
   EXPECT_FALSE(scheduler.Completed(*ticket));
-  while (scheduler.Load().inFlight > 0) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(WaitUntil([&] { return scheduler.Load().inFlight == 0; })) << "the cancelled decode never ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SchedulerDrop, testing::ValuesIn(kDrops),
@@ -608,7 +625,7 @@ TEST(DecodeScheduler, GoingAwayCancelsWhatRunsAndDropsWhatWaits) {
         if (!never.Pass(cancelled)) ++cancelledSeen;
       });
     for (int i = 0; i < 5; ++i) (void)scheduler.Submit(1, [&](const std::atomic<bool>&) { ++ranLater; });
-    while (started < 2) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(WaitUntil([&] { return started == 2; })) << "the decodes never started";
   }
   EXPECT_EQ(cancelledSeen, 2);
   EXPECT_EQ(ranLater, 0);

@@ -479,6 +479,7 @@ TEST(JpegCancelWhileRunning, AFlagSetFromAnotherThreadStopsTheDecode) {
   const Bytes& jpeg = LargeProgressive();
   std::atomic<bool> cancelled{false};
   std::thread canceller([&] {
+    // A fixed time: the decode tells nothing of its progress to wait for; 5 ms is well inside it.
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     cancelled = true;
   });

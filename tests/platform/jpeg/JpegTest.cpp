@@ -28,6 +28,7 @@
 #include "tests/support/JpegCases.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/WaitUntil.h"
 
 namespace platform {
 namespace {
@@ -491,7 +492,7 @@ TEST_P(JpegGoing, NoDecodeRunsOnForPicturesThatAreGone) {
   picture->LoadFromFile("2.jpg");
   std::unique_ptr<TGraphic> clone = picture->Clone();
   picture->DecodeAhead(500, 340);
-  while (FScheduler.Load().inFlight == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return FScheduler.Load().inFlight > 0; })) << "the decode never started";
   picture.reset();
   if (GetParam().cloneStays) {
     // The clone still needs the decode: it runs on and the clone shows it.
@@ -503,7 +504,7 @@ TEST_P(JpegGoing, NoDecodeRunsOnForPicturesThatAreGone) {
   clone.reset();
   EXPECT_EQ(FScheduler.Load().queued, 0u);
   // A decode still running is cancelled, and ends on its own without the picture waiting.
-  for (int i = 0; i < 5000 && FScheduler.Load().inFlight > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  (void)testsupport::WaitUntil([&] { return FScheduler.Load().inFlight == 0; }, std::chrono::seconds(5));
   EXPECT_EQ(FScheduler.Load().inFlight, 0u) << "a decode still runs for pictures that are gone";
 }
 

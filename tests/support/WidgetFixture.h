@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "slider/NewTrackBarWidget.h"
+#include "tests/support/Settle.h"
 
 namespace testing_support {
-
-inline void Settle() { QTest::qWait(30); }
 
 // A 32 × 41 grip: an olive ground with a black bar and a white dot, over an olive key row,
 // so the ground takes the slider's background and the rest stays as drawn.
