@@ -57,6 +57,9 @@ class Desktop {
   // Starts holding key (an X keysym name: "Up", "Prior") for hold, then letting it go; the
   // process ends once the key is up.
   virtual std::unique_ptr<QProcess> HoldKey(const QString& key, milliseconds hold) = 0;
+  // Taps each key in turn, pressed and let go at once, named as for HoldKey, with modifiers
+  // before it ("alt+f"); returns once the last is up.
+  virtual std::string TapKeys(const QStringList& keys) = 0;
 };
 
 // The desktop of this test program, set by its entry; or why there is none here, and the tests

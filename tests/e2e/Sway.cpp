@@ -234,6 +234,25 @@ std::unique_ptr<QProcess> SwayDesktop::HoldKey(const QString& key, milliseconds 
   return process;
 }
 
+std::string SwayDesktop::TapKeys(const QStringList& keys) {
+  // Without the pause the compositor misses the first press of a new virtual keyboard.
+  QStringList args{"-s", "300"};
+  for (const QString& key : keys) {
+    QStringList parts = key.split('+');
+    const QString name = parts.takeLast();
+    for (const QString& modifier : parts) args << "-M" << modifier;
+    args << "-k" << name;
+    for (const QString& modifier : parts) args << "-m" << modifier;
+  }
+  QProcess wtype;
+  wtype.setProcessEnvironment(ToolEnvironment());
+  wtype.setProcessChannelMode(QProcess::MergedChannels);
+  wtype.start("wtype", args);
+  if (!wtype.waitForFinished(5000) || wtype.exitCode() != 0)
+    return "wtype " + args.join(' ').toStdString() + ": " + wtype.readAll().toStdString();
+  return {};
+}
+
 std::string SwayDesktop::TypeKey(const QString& key) const {
   QProcess wtype;
   wtype.setProcessEnvironment(ToolEnvironment());

@@ -45,7 +45,7 @@ void ViewerOnScreen::SetUp() {
   FProgram.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
   ASSERT_NO_FATAL_FAILURE(BeforeStart());
   FLaunch = Clock::now();
-  FProgram.start(Program(), {});
+  FProgram.start(Program(), Arguments());
   ASSERT_TRUE(FProgram.waitForStarted(5000)) << Program().toStdString();
 
   const std::string error = TheDesktop().FindViewer(FClient, FWindowId);

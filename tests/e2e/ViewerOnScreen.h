@@ -57,8 +57,9 @@ class ViewerOnScreen : public testing::Test {
   // Whether the program opens with the thumb at the centre; it stays at the bottom when the
   // frames fail to load.
   virtual bool StartsAtRest() const { return true; }
-  // The program file to start.
+  // The program file to start, and its arguments.
   virtual QString Program() const { return ZOOMING_PROGRAM; }
+  virtual QStringList Arguments() const { return {}; }
 
   // Runs xdotool and expects it to succeed.
   void Xdo(const QStringList& args);
