@@ -54,8 +54,8 @@ class Desktop {
   // The left button.
   virtual std::string PressButton() = 0;
   virtual std::string ReleaseButton() = 0;
-  // Starts holding key (an X keysym name: "Up", "Prior") for hold, then letting it go; the
-  // process ends once the key is up.
+  // Starts holding key (an X keysym name: "Up", "Prior", with modifiers before it: "shift+Up")
+  // for hold, then letting it go; the process ends once the key is up.
   virtual std::unique_ptr<QProcess> HoldKey(const QString& key, milliseconds hold) = 0;
   // Taps each key in turn, pressed and let go at once, named as for HoldKey, with modifiers
   // before it ("alt+f"); returns once the last is up.

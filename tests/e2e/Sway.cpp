@@ -230,7 +230,13 @@ std::unique_ptr<QProcess> SwayDesktop::HoldKey(const QString& key, milliseconds 
   process->setProcessEnvironment(ToolEnvironment());
   process->setProcessChannelMode(QProcess::ForwardedChannels);
   // Without the pause the compositor misses the first press of a new virtual keyboard.
-  process->start("wtype", {"-s", "300", "-P", key, "-s", QString::number(hold.count()), "-p", key});
+  QStringList parts = key.split('+');
+  const QString name = parts.takeLast();
+  QStringList args{"-s", "300"};
+  for (const QString& modifier : parts) args << "-M" << modifier;
+  args << "-P" << name << "-s" << QString::number(hold.count()) << "-p" << name;
+  for (const QString& modifier : parts) args << "-m" << modifier;
+  process->start("wtype", args);
   return process;
 }
 
