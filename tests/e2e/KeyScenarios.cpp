@@ -41,7 +41,10 @@ class Keys : public ViewerOnScreen {
 
 std::string Join(const std::vector<long>& values) {
   std::string text;
-  for (const long v : values) text += (text.empty() ? "" : " ") + std::to_string(v);
+  for (const long v : values) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(v);
+  }
   return text;
 }
 
