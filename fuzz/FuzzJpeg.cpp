@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "fuzz/DecoderCheck.h"
 #include "platform/Exceptions.h"
 #include "platform/JPEGImage.h"
 #include "platform/JpegDecoder.h"
@@ -39,34 +40,6 @@ const std::string& InputFile(std::span<const unsigned char> bytes) {
     done += static_cast<std::size_t>(n);
   }
   return name;
-}
-
-void CheckDecoded(const platform::DecodedPixels& d, const platform::JpegHeader& h, int maxWidth,
-                  int maxHeight) {
-  const int width = std::max(0, std::min(maxWidth, h.width));
-  const int height = std::max(0, std::min(maxHeight, h.height));
-  const bool empty = width == 0 || height == 0;
-  if ((empty ? 0 : width) != d.width || (empty ? 0 : height) != d.height)
-    Fail("decoded size", d.width, d.height, width, height);
-  if (d.pixels.size() != static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height))
-    Fail("pixel count", static_cast<int>(d.pixels.size()), d.width, d.height, 0);
-  for (std::uint32_t p : d.pixels)
-    if (p >> 24 != 0xFF) Fail("pixel not opaque", static_cast<int>(p >> 24), 0, 0, 0);
-}
-
-void ThroughTheDecoder(std::span<const unsigned char> bytes, int cropWidth, int cropHeight) {
-  platform::JpegHeader header;
-  try {
-    header = platform::ReadJpegHeader(bytes);
-  } catch (const platform::EJPEG&) {
-    return;
-  }
-  for (auto [w, h] : {std::pair{kViewWidth, kViewHeight}, std::pair{cropWidth, cropHeight}}) {
-    try {
-      CheckDecoded(platform::DecodeJpeg(bytes, w, h), header, w, h);
-    } catch (const platform::EJPEG&) {
-    }
-  }
 }
 
 void ThroughThePicture(std::span<const unsigned char> bytes) {
@@ -112,8 +85,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const unsigned char> bytes(data, size);
-  // A crop that the input's length chooses, so that cut decodes of many sizes are tried.
-  ThroughTheDecoder(bytes, static_cast<int>(size % 71) - 1, static_cast<int>(size / 71 % 53));
+  if (const std::string fault = fuzzcheck::CheckThroughTheDecoder(bytes); !fault.empty()) {
+    std::fprintf(stderr, "fuzz_jpeg: %s\n", fault.c_str());
+    std::abort();
+  }
   ThroughThePicture(bytes);
   return 0;
 }

@@ -2,8 +2,15 @@
 // needed, up to the bound.
 #include "platform/DecodeScheduler.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +49,21 @@ constexpr long long kUnranked = std::numeric_limits<long long>::max();
 TDecodeScheduler* gInstalled = nullptr;
 std::mutex gInstalledLock;
 
+#ifdef _WIN32
+// On Windows a thread's priority is a level around its process's, and a ready thread of a
+// higher level always runs before one of a lower: one level below the creating thread (below
+// normal, in a program at normal priority), the workers give way to the window and its input
+// at once, and Windows lifts a thread that has waited a few seconds for the CPU, so a busy
+// window never holds them back for good. (The "nice value" below is that level.)
+int CurrentNice() {
+  const int level = ::GetThreadPriority(::GetCurrentThread());
+  return level == THREAD_PRIORITY_ERROR_RETURN ? THREAD_PRIORITY_NORMAL : level;
+}
+
+void RunBelow(int creatorLevel) {
+  ::SetThreadPriority(::GetCurrentThread(), std::max(THREAD_PRIORITY_LOWEST, creatorLevel - 1));
+}
+#else
 // How far below the creating thread the workers run. A nice value, not SCHED_IDLE: at 10 below,
 // a worker sharing a core with the GUI thread gets about a tenth of it while the GUI thread
 // has work (CPU weights 110 and 1024), and the window and its input stay first; yet the
@@ -61,6 +83,7 @@ void RunBelow(int creatorNice) {
   ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()),
                 std::min(kLowestNice, creatorNice + kNiceBelowCreator));
 }
+#endif
 
 std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
 

@@ -30,4 +30,24 @@ std::optional<std::size_t> BytesOfLimit(const std::string& text);
 std::optional<std::string> GroupPath(const std::string& procSelfCgroup, const std::string& controller);
 }  // namespace limits
 
+#ifdef _WIN32
+// On Windows: the CPUs of the process's affinity mask, fewer where its job's CPU rate is
+// capped; the memory it may still commit (GlobalMemoryStatusEx) and its user address space,
+// less where its job's memory limits leave less. The rules on the numbers Windows reports:
+namespace limits {
+// The job's CPU rate control as Windows gives it (JOBOBJECT_CPU_RATE_CONTROL_INFORMATION: its
+// flags, and the rate that follows them, in hundredths of a percent of all the machine's
+// processors; the high word is the maximum rate where a minimum and a maximum are set): the
+// CPUs it allows of that many, rounded up, at least 1; none when nothing caps it (no rate
+// control, weights, or a rate that holds only while other jobs want the CPUs).
+std::optional<unsigned> CpusOfJobRate(unsigned long controlFlags, unsigned long rate, unsigned processors);
+// What the job's memory limits leave the process (JOBOBJECT_EXTENDED_LIMIT_INFORMATION's limit
+// flags and limits, beside the memory the process and the job have committed): the smaller of
+// the two that are set; none when neither is.
+std::optional<std::size_t> JobHeadroom(unsigned long limitFlags, std::size_t processLimit,
+                                       std::size_t processCommitted, std::size_t jobLimit,
+                                       std::size_t jobCommitted);
+}  // namespace limits
+#endif
+
 }  // namespace platform

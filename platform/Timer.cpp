@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "platform/BeatGrid.h"
 #include "platform/Guard.h"
 
 namespace platform {
@@ -87,14 +88,8 @@ void TTimer::Restart() {
 }
 
 TTimer::TClock::time_point TTimer::NextDue(TClock::time_point now) const {
-  const std::chrono::milliseconds interval(FInterval);
-  TClock::time_point after = now;
   // Inside a tick, the tick under way is the latest one.
-  const std::optional<TClock::time_point> last = FTicking ? now : FLastTick;
-  if (last) after = std::max(after, *last + interval / 2);
-  const auto since = after - FOrigin;
-  if (since < since.zero()) return FOrigin + interval;
-  return FOrigin + (since / interval + 1) * interval;
+  return NextBeat(FOrigin, std::chrono::milliseconds(FInterval), now, FTicking ? now : FLastTick);
 }
 
 void TTimer::Arm() {

@@ -35,7 +35,7 @@ class TTimer : public TComponent {
   TNotifyEvent OnTimer;
 
  private:
-  using TClock = std::chrono::steady_clock;
+  using TClock = std::chrono::steady_clock;  // the clock of NextBeat (BeatGrid.h)
 
   void Restart();
   // Sets the alarms for the next tick, or clears them while the timer must not tick.

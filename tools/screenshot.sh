@@ -25,6 +25,8 @@ done
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# shellcheck source=scripts/xvfb.sh
+. "$root/scripts/xvfb.sh"
 program=$build/viewer/zooming
 grab=$build/tools/screenshot/grab_screen
 frames=$build/frames
@@ -52,18 +54,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number once it accepts clients.
-exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -noreset -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>"$work/xvfb.log" &
-xvfb_pid=$!
-exec {display_fd}>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work"
 export QT_QPA_PLATFORM=xcb
 # The pictures show Qt's own colours, whatever desktop scheme or style the user running this has.
 unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE GTK_THEME XDG_CURRENT_DESKTOP DESKTOP_SESSION
@@ -131,7 +122,9 @@ kill "$example_pid" && wait "$example_pid" 2>/dev/null || true
 example_pid=
 
 # The chooser, as the menu entry opens it from an installed program, framed by a window manager.
-cmake --install "$build" --component Runtime --prefix "$work/usr" >/dev/null
+for component in Library Runtime; do
+  cmake --install "$build" --component "$component" --prefix "$work/usr" >/dev/null
+done
 exec_line=$(sed -n 's/^Exec=//p' "$work/usr/share/applications/zooming.desktop")
 read -ra entry <<<"${exec_line//%f/}"  # a menu gives no folder for %f
 openbox >/dev/null 2>&1 &

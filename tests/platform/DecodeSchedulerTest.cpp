@@ -3,10 +3,17 @@
 // The work itself records what happens, so that nothing is judged by the scheduler's own
 // bookkeeping.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -177,6 +184,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, SchedulerBounds, testing::ValuesIn(kBounds),
 
 // ---- What the machine allows ------------------------------------------------------------
 
+#ifdef _WIN32
+// The CPUs the process may run on are set here, as "start /affinity" sets them.
+class Affinity {
+ public:
+  explicit Affinity(unsigned cpus) {
+    DWORD_PTR system = 0;
+    GetProcessAffinityMask(GetCurrentProcess(), &FSaved, &system);
+    DWORD_PTR mask = 0;
+    unsigned taken = 0;
+    for (DWORD_PTR bit = 1; bit != 0 && taken < cpus; bit <<= 1)
+      if ((FSaved & bit) != 0) {
+        mask |= bit;
+        ++taken;
+      }
+    SetProcessAffinityMask(GetCurrentProcess(), mask);
+  }
+  ~Affinity() { SetProcessAffinityMask(GetCurrentProcess(), FSaved); }
+  Affinity(const Affinity&) = delete;
+  Affinity& operator=(const Affinity&) = delete;
+  static unsigned Count() {
+    DWORD_PTR mask = 0, system = 0;
+    GetProcessAffinityMask(GetCurrentProcess(), &mask, &system);
+    unsigned n = 0;
+    for (; mask != 0; mask &= mask - 1) ++n;
+    return n;
+  }
+
+ private:
+  DWORD_PTR FSaved = 0;
+};
+
+TEST(DecodeScheduler, OneDecodeAtATimePerCpuTheProcessMayUse) {
+  const unsigned all = Affinity::Count();
+  for (unsigned cpus : {1u, 2u}) {
+    if (cpus > all) continue;
+    Affinity affinity(cpus);
+    EXPECT_EQ(TDecodeScheduler().MaxInFlight(), cpus) << cpus << " CPUs allowed";
+  }
+  EXPECT_LE(TDecodeScheduler().MaxInFlight(), all);
+}
+
+TEST(DecodeScheduler, WorkersRunBelowThePriorityOfTheThreadThatMadeThem) {
+  for (int mine : {THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_LOWEST}) {
+    ASSERT_TRUE(SetThreadPriority(GetCurrentThread(), mine));
+    {
+      TDecodeScheduler scheduler(2);
+      std::atomic<int> worker{-100};
+      scheduler.Wait(*scheduler.Submit(1, [&](const std::atomic<bool>&) { worker = GetThreadPriority(GetCurrentThread()); }));
+      EXPECT_EQ(worker, std::max(THREAD_PRIORITY_LOWEST, mine - 1)) << "made at " << mine;
+    }
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), mine) << "the thread that made the scheduler keeps its own";
+  }
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+}
+#else
 // The CPUs this thread may run on are set here, as taskset sets a process's.
 class Affinity {
  public:
@@ -315,6 +377,7 @@ TEST(DecodeScheduler, WorkersRunBelowThePriorityOfTheThreadThatMadeThem) {
   EXPECT_EQ(worker, std::min(19, mine + 10));
   EXPECT_EQ(NiceOfThisThread(), mine) << "the thread that made the scheduler keeps its own";
 }
+#endif
 
 // ---- The program's own failures ------------------------------------------------------------
 

@@ -1,0 +1,85 @@
+# The Windows build, cross-compiled with cmake/mingw-w64-x86_64.cmake and libjpeg-turbo built
+# for Windows (scripts/setup.sh --windows): what needs no Qt, and its tests, which CTest runs
+# under Wine (scripts/test-windows.sh). The slider's track arithmetic, the JPEG decoder, the
+# decode scheduler with the machine's limits, the beat's grid; GoogleTest from its sources.
+include_directories(${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/include)
+# Windows 10 and later; wide (Unicode) API.
+add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE)
+
+find_package(JPEG REQUIRED)
+find_package(Threads REQUIRED)
+
+# Everything links statically (GoogleTest too): nothing to export.
+set(BUILD_SHARED_LIBS OFF)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/include/newtrackbar/newtrackbar_export.h CONTENT [[
+// Made by cmake/WindowsBuild.cmake: the Windows build links statically, nothing is exported.
+#pragma once
+#define NEWTRACKBAR_EXPORT
+#define NEWTRACKBAR_NO_EXPORT
+]])
+
+add_library(platform_types STATIC platform/Types.cpp)
+target_compile_features(platform_types PUBLIC cxx_std_20)
+
+add_library(track_geometry STATIC slider/TrackGeometry.cpp)
+target_link_libraries(track_geometry PUBLIC platform_types)
+
+# The picture pipeline's part without Qt: the decoder, the scheduler that runs decodes ahead,
+# and what the machine allows them.
+add_library(platform_decode STATIC platform/JpegDecoder.cpp platform/DecodeScheduler.cpp
+  platform/MachineLimitsWin32.cpp)
+target_link_libraries(platform_decode PUBLIC JPEG::JPEG Threads::Threads)
+
+if(ZOOMING_BUILD_TESTS)
+  enable_testing()
+  # GoogleTest from Debian's sources (libgtest-dev), built with its own flags, not ours.
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  get_directory_property(zooming_options COMPILE_OPTIONS)
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
+  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${zooming_options}")
+
+  # zooming_add_windows_test(NAME SOURCES a.cpp LIBS lib [ARGS arg...] [NO_MAIN])
+  # One GoogleTest program, run by CTest through Wine (the toolchain's emulator).
+  function(zooming_add_windows_test name)
+    cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;LIBS;ARGS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} $<IF:$<BOOL:${ARG_NO_MAIN}>,gtest,gtest_main>)
+    add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS windows)
+  endfunction()
+
+  add_library(jpeg_fixtures STATIC tests/support/JpegFixtures.cpp tests/support/JpegCases.cpp)
+  target_link_libraries(jpeg_fixtures PUBLIC platform_decode gtest)
+
+  zooming_add_windows_test(slider_geometry_test SOURCES tests/slider/TrackGeometryTest.cpp LIBS track_geometry)
+  zooming_add_windows_test(platform_beat_grid_test SOURCES tests/platform/BeatGridTest.cpp)
+  zooming_add_windows_test(platform_jpeg_decoder_test SOURCES tests/platform/JpegDecoderTest.cpp
+    LIBS jpeg_fixtures)
+  zooming_add_windows_test(platform_decode_scheduler_test SOURCES tests/platform/DecodeSchedulerTest.cpp
+    LIBS platform_decode)
+  zooming_add_windows_test(platform_machine_limits_test SOURCES tests/platform/MachineLimitsWin32Test.cpp
+    LIBS platform_decode)
+
+  # The fuzz target's corpora replayed through the decoder: the seeds, made first by the
+  # corpus maker, and the folders in ZOOMING_JPEG_CORPORA (those fuzz/run.sh grows).
+  set(ZOOMING_JPEG_CORPORA "" CACHE STRING "Further folders of JPEG fuzz inputs to replay")
+  add_executable(make_fuzz_corpus fuzz/MakeCorpus.cpp)
+  target_link_libraries(make_fuzz_corpus PRIVATE jpeg_fixtures)
+  set(seeds ${PROJECT_BINARY_DIR}/fuzz-seeds)
+  add_test(NAME jpeg_corpus_seeds COMMAND ${CMAKE_COMMAND} -E make_directory ${seeds}/jpeg ${seeds}/slider)
+  add_test(NAME jpeg_corpus_make COMMAND make_fuzz_corpus ${seeds}/jpeg ${seeds}/slider)
+  set_tests_properties(jpeg_corpus_seeds PROPERTIES FIXTURES_SETUP jpeg_seed_folders)
+  set_tests_properties(jpeg_corpus_make PROPERTIES FIXTURES_REQUIRED jpeg_seed_folders
+    FIXTURES_SETUP jpeg_seeds LABELS windows)
+  zooming_add_windows_test(jpeg_corpus_replay_test NO_MAIN
+    SOURCES tests/fuzz/JpegCorpusReplayTest.cpp fuzz/DecoderCheck.cpp LIBS platform_decode
+    ARGS ${seeds}/jpeg ${ZOOMING_JPEG_CORPORA})
+  set_tests_properties(jpeg_corpus_replay_test PROPERTIES FIXTURES_REQUIRED jpeg_seeds)
+endif()
+
+if(ZOOMING_BUILD_BENCH)
+  add_subdirectory(bench/win32)
+endif()

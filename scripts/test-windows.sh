@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The Windows pass: sets the machine up for it (scripts/setup.sh --windows: mingw-w64, Wine,
+# libjpeg-turbo for Windows), cross-builds into build-windows/ what needs no Qt, and runs its
+# tests with CTest under Wine, on a private Xvfb with a window manager (openbox), in a fresh
+# Wine prefix under the build folder. JPEG fuzz corpora that fuzz/run.sh has grown
+# (build-fuzz/fuzz-corpus/jpeg) are replayed too, beside the seeds.
+#   scripts/test-windows.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/xvfb.sh
+. "$root/scripts/xvfb.sh"
+build=$(realpath -m "${1:-$root/build-windows}")
+"$root/scripts/setup.sh" --windows "$build"
+
+corpora=()
+for corpus in "$root/build-fuzz/fuzz-corpus/jpeg"; do
+  [ -n "$(ls -A "$corpus" 2>/dev/null)" ] && corpora+=("$corpus")
+done
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DZOOMING_WINDOWS_PREFIX="$build/libjpeg-turbo/install" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+  -DZOOMING_WERROR=ON -DZOOMING_JPEG_CORPORA="$(IFS=';'; echo "${corpora[*]}")" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+work=$(mktemp -d /tmp/zooming-wine.XXXXXX)
+xvfb_pid=
+wm_pid=
+export WINEPREFIX="$build/wine-prefix"
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Without a window manager, every hide or destroy of a Wine window waits about 2 s.
+start_xvfb "$work"
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+
+# A fresh 64-bit prefix (about 12 s), without the .NET and HTML engines that it would offer to
+# download. A missing DLL is named (err+module), not hidden behind exit status 53. The server
+# stays up from the first boot to the end (it is started persistent before the boot, as it
+# refuses to become so once running), and every helper process is up before the first test:
+# otherwise each test waits about 2.5 s on them. The boot's complaint that this 64-bit Wine has
+# no 32-bit rundll32 is kept in its log.
+if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi  # a server left by a run cut short
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+export WINEARCH=win64 WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver -p
+wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
+wine cmd /c exit
+
+cd "$build"
+ctest --output-on-failure -j"$(nproc)" --timeout 600
