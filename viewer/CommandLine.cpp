@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string_view>
 #include <system_error>
@@ -62,21 +63,63 @@ TCommandLine Fail(TCommandLine command, std::string_view what, std::string_view 
   return command;
 }
 
-std::optional<int> Enter(const std::string& folder, std::ostream& err) {
+// A frame's file name, "1.jpg" to "8.jpg": its number; else 0.
+int FrameNumberOf(const fs::path& name) {
+  const std::string n = name.string();
+  if (n.size() == 5 && n[0] >= '1' && n[0] <= '8' && n.substr(1) == ".jpg") return n[0] - '0';
+  return 0;
+}
+
+// A file that begins as every JPEG file does, with the start-of-image marker.
+bool BeginsAsJpeg(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char head[3] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  return in.gcount() == 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+// The refusal of what cannot be opened, in the window's words.
+std::string Refusal(const std::string& path, const std::error_code& error) {
+  if (error == std::errc::no_such_file_or_directory) return path + " n'existe pas";
+  if (error == std::errc::not_a_directory) return path + " n'est ni un dossier ni une image JPEG";
+  return "Impossible d'ouvrir le dossier " + path;
+}
+
+// Enters the folder named, or the folder of the JPEG file named, and tells where to start.
+std::optional<int> Enter(const std::string& path, std::ostream& err, TStart* start) {
   std::error_code error;
-  fs::current_path(folder, error);
-  if (!error) return std::nullopt;
-  err << kProgram << ": " << folder << ": " << error.message() << '\n';
+  fs::path folder = path;
+  int frame = 1;
+  if (fs::is_regular_file(path, error)) {
+    const fs::path file(path);
+    const int number = FrameNumberOf(file.filename());
+    if (number != 0 || BeginsAsJpeg(file)) {
+      folder = file.parent_path();
+      frame = number != 0 ? number : 1;
+    }
+  }
+  error.clear();
+  // A file named without its folder is in the working folder.
+  if (!folder.empty()) fs::current_path(folder, error);
+  if (!error) {
+    if (start != nullptr) start->Frame = frame;
+    return std::nullopt;
+  }
+  err << kProgram << ": " << path << ": " << error.message() << '\n';
+  if (start != nullptr) start->Refusal = Refusal(path, error);
   return 2;
 }
 
 void PrintHelp(std::ostream& out) {
   out << "Usage: zooming [OPTION]... [FOLDER]\n"
          "Show the zoom sequence 1.jpg to 8.jpg of FOLDER (by default the working folder),\n"
-         "stepped through with a jog slider.\n"
+         "stepped through with a jog slider. FOLDER may also be a JPEG file: its folder opens,\n"
+         "on that picture when it is one of 1.jpg to 8.jpg, else on the first.\n"
          "\n"
          "      --choose   without FOLDER, choose the folder in a folder chooser first,\n"
          "                   which starts in the sample sequence\n"
+         "      --error-box  report a FOLDER that cannot be opened in an error box too,\n"
+         "                   for a start from the menu, where no one reads standard error\n"
          "  -h, --help     show this help and exit\n"
          "      --version  show the version and exit\n"
          "      --         end of the options: what follows is FOLDER, even if it begins with '-'\n"
@@ -110,6 +153,8 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
       return command;
     } else if (arg == "--choose") {
       command.Choose = true;
+    } else if (arg == "--error-box") {
+      command.ErrorBox = true;
     } else {
       bool withValue = false;
       const TQtOption* option = FindQtOption(arg, withValue);
@@ -128,7 +173,8 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
   return command;
 }
 
-std::optional<int> EnterFromCommandLine(const TCommandLine& command, std::ostream& out, std::ostream& err) {
+std::optional<int> EnterFromCommandLine(const TCommandLine& command, std::ostream& out, std::ostream& err,
+                                        TStart* start) {
   switch (command.Action) {
     case TCommandLine::TAction::Help:
       PrintHelp(out);
@@ -142,15 +188,15 @@ std::optional<int> EnterFromCommandLine(const TCommandLine& command, std::ostrea
     case TCommandLine::TAction::Show:
       break;
   }
-  if (command.Folder) return Enter(*command.Folder, err);
+  if (command.Folder) return Enter(*command.Folder, err, start);
   return std::nullopt;
 }
 
-std::optional<int> ChooseFolder(const TCommandLine& command, std::ostream& err) {
+std::optional<int> ChooseFolder(const TCommandLine& command, std::ostream& err, TStart* start) {
   if (!command.Choose || command.Folder) return std::nullopt;
   std::string folder;
   if (!platform::SelectDirectory("Choisir le dossier de la séquence", SampleFolder(), folder)) return 0;
-  return Enter(folder, err);
+  return Enter(folder, err, start);
 }
 
 std::string SampleFolder() {

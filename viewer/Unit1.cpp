@@ -2,6 +2,7 @@
 // slider setting the direction and speed.
 #include "viewer/Unit1.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +15,30 @@ TForm1* Form1 = nullptr;
 std::array<TImage*, 9> Frames{};
 Integer FrameIndex = 1;
 Integer FrameStep = 0;
+Integer FirstFrame = 1;
 
 namespace {
 // The slider's centre: above it the view steps forward, below it back.
 constexpr Word kCentre = 3;
+
+// Keys that show another frame at once.
+bool IsFrameKey(Word key) {
+  return key == platform::VK_LEFT || key == platform::VK_RIGHT || key == platform::VK_HOME || key == platform::VK_END;
+}
+
+// The frame a frame key shows, from the frame to show now.
+Integer FrameAfter(Word key, Integer frame) {
+  switch (key) {
+    case platform::VK_LEFT:
+      return std::max(frame - 1, 1);
+    case platform::VK_RIGHT:
+      return std::min(frame + 1, 8);
+    case platform::VK_HOME:
+      return 1;
+    default:
+      return 8;
+  }
+}
 
 // The frames are decoded ahead of the view on worker threads: the one on show first, then
 // those the jog reaches next, then those behind. The view never draws more of a frame than
@@ -50,7 +71,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate(TObject*) {
-  FrameIndex = 1;
+  FrameIndex = std::clamp(FirstFrame, 1, 8);
   FrameStep = 0;
   Frames.fill(nullptr);
   for (int i = 1; i <= 8; ++i) {
@@ -106,6 +127,9 @@ void TForm1::FrameOnShow(Integer frame) {
   // is ("where am I") is the button: its description names the frame on show.
   BitBtn1->SetAccessibleDescription(TFrameAnnouncer::Text(frame));
   FrameAnnouncer.Shown(frame);
+  // The shuttle runs to the end of the sequence and no further.
+  const int direction = FShuttle.Direction();
+  if ((direction > 0 && frame == 8) || (direction < 0 && frame == 1)) EndShuttle(TJogEnd::TheEnd);
 }
 
 void TForm1::NewTrackBar1CurseurMove(TObject*, Word) {
@@ -135,15 +159,43 @@ void TForm1::NewTrackBar1CurseurMove(TObject*, Word) {
 
 void TForm1::NewTrackBar1CurseurUp(TObject*, platform::TMouseButton) {
   const bool jogged = FrameStep != 0;
+  const TJogEnd end = FJogEnd;
+  FJogEnd = TJogEnd::Frame;
+  // Whoever let the jog go, a shuttle that held it is over.
+  FShuttle.Stopped();
   NewTrackBar1->SetPosition(kCentre);
   FrameStep = 0;
-  if (jogged) FrameAnnouncer.JogEnded();
+  if (!jogged) return;
+  switch (end) {
+    case TJogEnd::Frame:
+      FrameAnnouncer.JogEnded();
+      break;
+    case TJogEnd::TheEnd:
+      AnnounceTheEnd();
+      break;
+    case TJogEnd::Quiet:
+      break;
+  }
 }
 
 void TForm1::FormKeyDown(TObject*, Word& Key, platform::TShiftState Shift) {
   // The pointer took the thumb over: the keys held now no longer drive it.
   if (KeyJog.Active() && !NewTrackBar1->DraggingByCall()) KeyJog.Spend();
   const bool pointerDrags = NewTrackBar1->Dragging() && !NewTrackBar1->DraggingByCall();
+  // The shuttle and the frame keys wait while the pointer or a held jog key works the jog.
+  const bool jogHeld = pointerDrags || KeyJog.Active();
+  if (TShuttle::IsShuttleKey(Key, Shift)) {
+    if (!jogHeld) ShuttleKey(Key);
+    Key = 0;
+    return;
+  }
+  if (IsFrameKey(Key)) {
+    if (!jogHeld) GoTo(FrameAfter(Key, FrameIndex));
+    Key = 0;
+    return;
+  }
+  // A jog key held takes the jog over from the shuttle, which ends first.
+  if (FShuttle.Running() && TKeyJog::NotchOf(Key, false) && !pointerDrags) EndShuttle(TJogEnd::Quiet);
   Jog(KeyJog.KeyDown(Key, (Shift & platform::ssShift) != 0, pointerDrags));
   // The jog keys are the window's; the focus stays on the close button.
   if (TKeyJog::NotchOf(Key, false)) Key = 0;
@@ -151,14 +203,59 @@ void TForm1::FormKeyDown(TObject*, Word& Key, platform::TShiftState Shift) {
 
 void TForm1::FormKeyUp(TObject*, Word& Key, platform::TShiftState Shift) {
   if (KeyJog.Active() && !NewTrackBar1->DraggingByCall()) KeyJog.Spend();
+  if (TShuttle::IsShuttleKey(Key, Shift) || IsFrameKey(Key)) {
+    FShuttle.KeyUp(Key);
+    Key = 0;
+    return;
+  }
   Jog(KeyJog.KeyUp(Key, (Shift & platform::ssShift) != 0));
   if (TKeyJog::NotchOf(Key, false)) Key = 0;
 }
 
 void TForm1::FormDeactivate(TObject*) {
   // The keys' releases will go to another window: the jog springs back now, as a drag does
-  // when its grab is lost.
+  // when its grab is lost. A shuttle needs no key held, and goes on, as a player does.
+  FShuttle.ForgetKeys();
   if (KeyJog.Clear()) NewTrackBar1->EndDrag();
+}
+
+void TForm1::ShuttleKey(Word key) {
+  const TJogStep step = FShuttle.KeyDown(key);
+  const int direction = FShuttle.Direction();
+  // At the end it would run to, the shuttle has nowhere to go: it rests, and says so.
+  if (step.Kind == TJogStep::Drag && ((direction > 0 && FrameIndex >= 8) || (direction < 0 && FrameIndex <= 1))) {
+    EndShuttle(TJogEnd::Quiet);
+    FrameAnnouncer.JogEnded();
+    return;
+  }
+  if (step.Kind == TJogStep::Release) {
+    EndShuttle(TJogEnd::Frame);
+    return;
+  }
+  Jog(step);
+}
+
+void TForm1::EndShuttle(TJogEnd how) {
+  if (NewTrackBar1->DraggingByCall()) {
+    FJogEnd = how;
+    NewTrackBar1->EndDrag();
+    FJogEnd = TJogEnd::Frame;
+  }
+  FShuttle.Stopped();
+}
+
+void TForm1::AnnounceTheEnd() {
+  if (FAnnouncer == nullptr) return;
+  const std::string text = TFrameAnnouncer::Text(FrameAnnouncer.ShownFrame());
+  // The step onto the last frame has said it, or waits to: it is said once, and now.
+  if (FAnnouncer->Waiting() == text || FAnnouncer->Said() != text) FAnnouncer->AnnounceNow(text);
+}
+
+void TForm1::GoTo(Integer frame) {
+  EndShuttle(TJogEnd::Quiet);
+  FrameIndex = frame;
+  DecodeAheadOfTheView();
+  ShowFrame();
 }
 
 void TForm1::Jog(const TJogStep& step) {

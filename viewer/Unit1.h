@@ -15,6 +15,7 @@
 #include "slider/UNewTrackBar.h"
 #include "viewer/FrameAnnouncer.h"
 #include "viewer/KeyJog.h"
+#include "viewer/Shuttle.h"
 
 namespace viewer {
 
@@ -45,6 +46,8 @@ class TForm1 : public platform::TForm {
   void FormKeyDown(TObject* Sender, Word& Key, platform::TShiftState Shift);
   void FormKeyUp(TObject* Sender, Word& Key, platform::TShiftState Shift);
   void FormDeactivate(TObject* Sender);
+  // The shuttle: whether J, K and L latch the jog at a notch, and where.
+  const TShuttle& Shuttle() const { return FShuttle; }
   // Speaks the frames to screen readers.
   platform::TAnnouncer* Announcer() const { return FAnnouncer.get(); }
   // Whether the view still shows an earlier picture while the frame FrameIndex names is being
@@ -56,11 +59,24 @@ class TForm1 : public platform::TForm {
 
  private:
   void Jog(const TJogStep& step);
+  // J, K and L.
+  void ShuttleKey(Word key);
+  // Left, Right, Home and End: the frame to show at once, stopping any shuttle.
+  void GoTo(Integer frame);
+  // How the jog's coming release is to be announced: the frame on show, nothing (what ends it
+  // speaks itself), or the end of the sequence that the shuttle reached.
+  enum class TJogEnd { Frame, Quiet, TheEnd };
+  // Ends the shuttle, the thumb back at the centre.
+  void EndShuttle(TJogEnd how);
+  // The shuttle reached the end of the sequence: the frame there is said once, at once.
+  void AnnounceTheEnd();
   // Shows the frame FrameIndex names, unless it is still being decoded.
   void ShowFrame();
   // A frame came on show in the view: assistive technologies are told.
   void FrameOnShow(Integer frame);
   TKeyJog KeyJog;
+  TShuttle FShuttle;
+  TJogEnd FJogEnd = TJogEnd::Frame;
   bool FShowPending = false;
   std::unique_ptr<platform::TAnnouncer> FAnnouncer;
   TFrameAnnouncer FrameAnnouncer{[this](const std::string& text, bool atOnce) {
@@ -79,6 +95,8 @@ extern TForm1* Form1;
 extern std::array<TImage*, 9> Frames;
 // The frame to show: 1 to 8.
 extern Integer FrameIndex;
+// The frame the window opens on, 1 to 8: set before the window is created.
+extern Integer FirstFrame;
 // Added to FrameIndex at each tick: -1, 0 or +1.
 extern Integer FrameStep;
 

@@ -15,8 +15,9 @@ const TFont kSignFont{"MS Sans Serif", -16, clWindowText, true};
 constexpr Word kJogCentre = 3;
 // Spoken with the window's name when it opens: what it is for and how the jog is worked.
 const char* const kWindowDescription =
-    "Visionneuse de zoom, avec un curseur de défilement : maintenir Haut ou Bas pour avancer ou reculer "
-    "d'une image, Maj en plus pour aller plus vite, Page haut ou Page bas pour aller au plus vite";
+    "Visionneuse de zoom : L avance, J recule, plus vite à chaque appui, K arrête ; Gauche ou Droite : une image ; "
+    "Début ou Fin : la première ou la dernière ; maintenir Haut ou Bas, avec Maj ou Page haut ou Page bas pour "
+    "aller plus vite";
 
 TLabel* MakeLabel(TForm1* form, const char* name, int left, int top, int width, int height,
                   const char* caption) {
@@ -86,8 +87,8 @@ void TForm1::ReadDefinition() {
   // A value set from an assistive technology holds the jog there until the centre is set.
   NewTrackBar1->SetAccessibleRest(kJogCentre);
   NewTrackBar1->SetAccessibleDescription(
-      "Maintenir Haut ou Bas pour avancer ou reculer ; Maj pour aller plus vite, Page haut ou Page bas pour aller "
-      "au plus vite");
+      "L avance, J recule, K arrête ; maintenir Haut ou Bas pour avancer ou reculer, Maj ou Page haut ou Page bas "
+      "pour aller plus vite");
 
   BitBtn1 = new TBitBtn(this);
   BitBtn1->SetName("BitBtn1");

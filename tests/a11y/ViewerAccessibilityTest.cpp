@@ -52,14 +52,15 @@ TEST_F(ViewerAccessibility, SliderAndCloseButtonKeepTheirRolesAndNames) {
   EXPECT_EQ(bar->valueInterface()->minimumValue().toInt(), 0);
   EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 6);
   EXPECT_EQ(Text(*Form1->NewTrackBar1, QAccessible::Description),
-            "Maintenir Haut ou Bas pour avancer ou reculer ; Maj pour aller plus vite, Page haut ou Page bas pour "
-            "aller au plus vite");
+            "L avance, J recule, K arrête ; maintenir Haut ou Bas pour avancer ou reculer, Maj ou Page haut ou Page "
+            "bas pour aller plus vite");
   EXPECT_EQ(Text(*Form1->BitBtn1, QAccessible::Name), "Fermer");
   EXPECT_EQ(Text(*Form1, QAccessible::Name), "Zooming");
   // Spoken with the window's name when it opens.
   EXPECT_EQ(Text(*Form1, QAccessible::Description),
-            "Visionneuse de zoom, avec un curseur de défilement : maintenir Haut ou Bas pour avancer ou reculer d'une "
-            "image, Maj en plus pour aller plus vite, Page haut ou Page bas pour aller au plus vite");
+            "Visionneuse de zoom : L avance, J recule, plus vite à chaque appui, K arrête ; Gauche ou Droite : une "
+            "image ; Début ou Fin : la première ou la dernière ; maintenir Haut ou Bas, avec Maj ou Page haut ou Page "
+            "bas pour aller plus vite");
 }
 
 // A value set from an assistive technology holds the jog there, stepping as a thumb held

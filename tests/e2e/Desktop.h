@@ -54,9 +54,12 @@ class Desktop {
   // The left button.
   virtual std::string PressButton() = 0;
   virtual std::string ReleaseButton() = 0;
-  // Starts holding key (an X keysym name: "Up", "Prior") for hold, then letting it go; the
-  // process ends once the key is up.
+  // Starts holding key (an X keysym name: "Up", "Prior", with modifiers before it: "shift+Up")
+  // for hold, then letting it go; the process ends once the key is up.
   virtual std::unique_ptr<QProcess> HoldKey(const QString& key, milliseconds hold) = 0;
+  // Taps each key in turn, pressed and let go at once, named as for HoldKey, with modifiers
+  // before it ("alt+f"); returns once the last is up.
+  virtual std::string TapKeys(const QStringList& keys) = 0;
 };
 
 // The desktop of this test program, set by its entry; or why there is none here, and the tests

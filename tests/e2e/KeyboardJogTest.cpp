@@ -224,6 +224,29 @@ TEST_F(KeyboardJog, FocusLostWhileHeldSpringsBack) {
   ExpectSpringsBackAndStops();
 }
 
+// The shuttle needs no key held: it goes on stepping while another window has the keyboard,
+// and K stops it once the window has the keyboard again.
+TEST_F(KeyboardJog, TheShuttleGoesOnWhenAnotherWindowTakesTheKeyboard) {
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
+  ASSERT_NO_FATAL_FAILURE(FocusWindow());
+  ASSERT_NO_FATAL_FAILURE(Xdo({"key", "l", "l"}));
+  ASSERT_TRUE(ThumbReaches(kThumbTop[5]));
+
+  QWindow other;
+  other.setGeometry(20, 600, 160, 100);
+  other.show();
+  ASSERT_TRUE(WaitUntil([&] { return other.isExposed(); }, 3s));
+  ASSERT_NO_FATAL_FAILURE(Xdo({"windowfocus", "--sync", QString::number(other.winId())}));
+  int last = 0;
+  const std::vector<long> at = Steps(Clock::now(), +1, 2, 1500ms, last);
+  EXPECT_EQ(at.size(), 2u) << "the shuttle stopped when the window lost the keyboard";
+  EXPECT_EQ(ThumbTop(), kThumbTop[5]);
+
+  ASSERT_NO_FATAL_FAILURE(FocusWindow());
+  ASSERT_NO_FATAL_FAILURE(Xdo({"key", "k"}));
+  ExpectSpringsBackAndStops();
+}
+
 // After a jog the close button still has the keyboard: Enter closes the window.
 TEST_F(KeyboardJog, TheCloseButtonKeepsTheFocus) {
   ASSERT_NO_FATAL_FAILURE(FocusWindow());

@@ -3,8 +3,8 @@
 // bus, with speech going to a null sound card. What Orca says is read from its debug file
 // ("SPEECH OUTPUT" lines, with the time each was sent to speech). One Orca session and one
 // run of the program serve every scene, in order: the opening, flat review of the slider's
-// line, Up held, Page Up held to the last frame, "where am I", and Enter, which closes the
-// window.
+// line, Up held, Page Up held to the last frame, "where am I", Home and one tap of L, which
+// runs the shuttle to the last frame, and Enter, which closes the window.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -370,6 +370,33 @@ TEST_F(OrcaHears, WhereAmITellsTheFrameOnShow) {
   for (const Utterance& u : SaidSince(from)) said.push_back(u.Text);
   EXPECT_EQ(said, (std::vector<QString>{"Fermer push button.", "Alt+F", "Image 8 sur 8, dernière image."}))
       << Show(SaidSince(from)).toStdString();
+}
+
+// Home goes back to the first frame; one tap of L there runs the shuttle at one notch to the
+// last frame with no key held: each step is spoken in order, once, every 700 ms, with no key
+// echo but the tap's, and the last frame ends it, said once.
+TEST_F(OrcaHears, OneTapOfLAtTheFirstFrameSpeaksEveryStepToTheLast) {
+  ASSERT_NO_FATAL_FAILURE(ExpectProgramRuns());
+  const size_t home = Mark();
+  Xdotool({"key", "Home"});
+  ASSERT_TRUE(WaitForLast(home, "notification Image 1 sur 8, première image.", 5s)) << Show(SaidSince(home)).toStdString();
+  Pause(1000ms);
+  const size_t from = Mark();
+  Xdotool({"key", "l"});
+  const bool reached = WaitForLast(from, "notification Image 8 sur 8, dernière image.", 10s);
+  Pause(2000ms);
+  const std::vector<Utterance> all = FSession->Transcript();
+  const std::vector<Utterance> tapped(all.begin() + static_cast<long>(from), all.end());
+  SCOPED_TRACE(Show(tapped).toStdString());
+  ASSERT_TRUE(reached);
+  size_t echoes = 0;
+  for (const Utterance& u : tapped) echoes += u.Text.endsWith(' ') ? 1 : 0;
+  EXPECT_LE(echoes, 1u) << "key echoes besides the tap's";
+  const std::vector<Utterance> said = SaidSince(from);
+  std::vector<int> frames;
+  for (const Utterance& u : said) frames.push_back(FrameOf(u));
+  EXPECT_EQ(frames, (std::vector<int>{2, 3, 4, 5, 6, 7, 8})) << "every step, in order, once, and nothing else";
+  for (size_t i = 1; i < said.size(); ++i) EXPECT_NEAR(said[i].At - said[i - 1].At, 700, 150) << "step " << i;
 }
 
 // Enter presses the close button: the window closes and nothing more is said of it.

@@ -230,8 +230,33 @@ std::unique_ptr<QProcess> SwayDesktop::HoldKey(const QString& key, milliseconds 
   process->setProcessEnvironment(ToolEnvironment());
   process->setProcessChannelMode(QProcess::ForwardedChannels);
   // Without the pause the compositor misses the first press of a new virtual keyboard.
-  process->start("wtype", {"-s", "300", "-P", key, "-s", QString::number(hold.count()), "-p", key});
+  QStringList parts = key.split('+');
+  const QString name = parts.takeLast();
+  QStringList args{"-s", "300"};
+  for (const QString& modifier : parts) args << "-M" << modifier;
+  args << "-P" << name << "-s" << QString::number(hold.count()) << "-p" << name;
+  for (const QString& modifier : parts) args << "-m" << modifier;
+  process->start("wtype", args);
   return process;
+}
+
+std::string SwayDesktop::TapKeys(const QStringList& keys) {
+  // Without the pause the compositor misses the first press of a new virtual keyboard.
+  QStringList args{"-s", "300"};
+  for (const QString& key : keys) {
+    QStringList parts = key.split('+');
+    const QString name = parts.takeLast();
+    for (const QString& modifier : parts) args << "-M" << modifier;
+    args << "-k" << name;
+    for (const QString& modifier : parts) args << "-m" << modifier;
+  }
+  QProcess wtype;
+  wtype.setProcessEnvironment(ToolEnvironment());
+  wtype.setProcessChannelMode(QProcess::MergedChannels);
+  wtype.start("wtype", args);
+  if (!wtype.waitForFinished(5000) || wtype.exitCode() != 0)
+    return "wtype " + args.join(' ').toStdString() + ": " + wtype.readAll().toStdString();
+  return {};
 }
 
 std::string SwayDesktop::TypeKey(const QString& key) const {

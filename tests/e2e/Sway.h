@@ -47,6 +47,7 @@ class SwayDesktop : public Desktop {
   std::string PressButton() override { return Pointer("press"); }
   std::string ReleaseButton() override { return Pointer("release"); }
   std::unique_ptr<QProcess> HoldKey(const QString& key, milliseconds hold) override;
+  std::string TapKeys(const QStringList& keys) override;
 
   // The program's top-level windows as the compositor has them, in stacking order (the last
   // is on top), and swaymsg's complaint when it could not tell.

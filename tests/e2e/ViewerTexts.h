@@ -5,11 +5,12 @@ namespace e2e {
 
 // The window's description, spoken with its name when it opens.
 inline constexpr const char* kWindowDescription =
-    "Visionneuse de zoom, avec un curseur de défilement : maintenir Haut ou Bas pour avancer ou reculer d'une "
-    "image, Maj en plus pour aller plus vite, Page haut ou Page bas pour aller au plus vite";
+    "Visionneuse de zoom : L avance, J recule, plus vite à chaque appui, K arrête ; Gauche ou Droite : une image ; "
+    "Début ou Fin : la première ou la dernière ; maintenir Haut ou Bas, avec Maj ou Page haut ou Page bas pour "
+    "aller plus vite";
 // The slider's description.
 inline constexpr const char* kSliderDescription =
-    "Maintenir Haut ou Bas pour avancer ou reculer ; Maj pour aller plus vite, Page haut ou Page bas pour aller au "
-    "plus vite";
+    "L avance, J recule, K arrête ; maintenir Haut ou Bas pour avancer ou reculer, Maj ou Page haut ou Page bas "
+    "pour aller plus vite";
 
 }  // namespace e2e

@@ -1,12 +1,15 @@
 // What only a Wayland desktop shows of the real program: the names the compositor knows its
-// window by, and an error box that stays tied to the window it blocks (xdg_toplevel.set_parent,
+// window by, an error box that stays tied to the window it blocks (xdg_toplevel.set_parent,
 // read from the program's own protocol log) and comes back in front when that window is
-// clicked.
+// clicked; and the held jog keys and the keys of "Fermer", which the X11 tests have their own
+// xdotool versions of.
 #include <QFile>
 #include <QRegularExpression>
 
 #include <chrono>
 #include <iostream>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,6 +174,113 @@ TEST_F(ErrorBoxAtStart, TheBoxOfAnErrorWhileTheWindowIsCreatedIsTiedToTheWindow)
   EXPECT_TRUE(WaitUntil([&] { return Boxes().empty(); }, 3s)) << "Enter did not close the box";
   EXPECT_EQ(FProgram.state(), QProcess::Running) << "the window did not stay open";
 }
+
+// A jog key held (its keyboard repeating all the while) steps at its notch's pace, the
+// countdown of a new interval starting at the press, until it comes up.
+struct HeldKeyCase {
+  const char* Name;
+  const char* Key;
+  int Position;
+  int Step;
+  int IntervalMs;
+};
+
+void PrintTo(const HeldKeyCase& c, std::ostream* out) { *out << c.Name; }
+
+class HeldKey : public ViewerOnScreen, public testing::WithParamInterface<HeldKeyCase> {};
+
+TEST_P(HeldKey, StepsAtItsNotchsPaceUntilItComesUp) {
+  const HeldKeyCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
+  ASSERT_NO_FATAL_FAILURE(FocusWindow());
+  if (c.Step < 0) {
+    ASSERT_EQ(Sway().TapKeys({"End"}), "");
+    ASSERT_TRUE(WaitUntil([&] { return ShownFrame() == 8; }, 3s));
+  }
+  std::unique_ptr<QProcess> key = TheDesktop().HoldKey(c.Key, 3 * milliseconds(c.IntervalMs) + 600ms);
+  ASSERT_TRUE(key->waitForStarted(5000));
+  ASSERT_TRUE(ThumbReaches(kThumbTop[c.Position], 2s)) << "the thumb stands at " << ThumbTop();
+  const auto pressed = Clock::now();
+  int last = 0;
+  const std::vector<long> at = Steps(pressed, c.Step, 3, milliseconds(3 * c.IntervalMs + 500), last);
+  ASSERT_EQ(at.size(), 3u) << "the view did not step three times while the key was held";
+  std::cout << c.Name << ": steps at " << at[0] << " " << at[1] << " " << at[2] << " ms\n";
+  EXPECT_NEAR(at[0], c.IntervalMs, kTolerance.count()) << "a new interval starts at the press";
+  for (size_t i = 1; i < at.size(); ++i) EXPECT_NEAR(at[i] - at[i - 1], c.IntervalMs, kTolerance.count());
+  ASSERT_TRUE(key->waitForFinished(5000)) << "the key never came up";
+  ExpectSpringsBackAndStops();
+}
+
+// The timer starts at 500 ms: each case's interval is a new one, whose countdown starts at the
+// press. Shift's 500 ms is the timer's interval at start; its own test below times its steps.
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HeldKey,
+    testing::Values(HeldKeyCase{"UpForwardEvery700ms", "Up", 4, +1, 700},
+                    HeldKeyCase{"PageUpForwardEvery300ms", "Prior", 6, +1, 300},
+                    HeldKeyCase{"DownBackEvery700ms", "Down", 2, -1, 700},
+                    HeldKeyCase{"PageDownBackEvery300ms", "Next", 0, -1, 300}),
+    [](const testing::TestParamInfo<HeldKeyCase>& info) { return std::string(info.param.Name); });
+
+// Shift with an arrow is the second notch, every 500 ms.
+TEST_F(ViewerOnScreen, ShiftUpHeldStepsForwardEvery500ms) {
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
+  ASSERT_NO_FATAL_FAILURE(FocusWindow());
+  std::unique_ptr<QProcess> key = TheDesktop().HoldKey("shift+Up", 2100ms);
+  ASSERT_TRUE(key->waitForStarted(5000));
+  ASSERT_TRUE(ThumbReaches(kThumbTop[5], 2s)) << "the thumb stands at " << ThumbTop();
+  int last = 0;
+  const std::vector<long> at = Steps(Clock::now(), +1, 3, 2000ms, last);
+  ASSERT_EQ(at.size(), 3u) << "the view did not step three times while the keys were held";
+  for (size_t i = 1; i < at.size(); ++i) EXPECT_NEAR(at[i] - at[i - 1], 500, kTolerance.count());
+  ASSERT_TRUE(key->waitForFinished(5000));
+  ExpectSpringsBackAndStops();
+}
+
+// Enter, Space, F and Alt+F press "Fermer", which ends the program; Escape does nothing.
+struct CloseCase {
+  const char* Name;
+  const char* Key;
+  bool Closes;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.Name; }
+
+class Closing : public ViewerOnScreen, public testing::WithParamInterface<CloseCase> {
+ protected:
+  bool WindowInTheTree() const {
+    for (const SwayWindow& w : Sway().Windows())
+      if (QString::number(w.Id) == FWindowId) return true;
+    return false;
+  }
+};
+
+TEST_P(Closing, TheKeysOfFermerCloseTheWindow) {
+  const CloseCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
+  ASSERT_NO_FATAL_FAILURE(FocusWindow());
+  // Typed as a person types, down for a tenth of a second.
+  std::unique_ptr<QProcess> key = TheDesktop().HoldKey(c.Key, 100ms);
+  ASSERT_TRUE(key->waitForFinished(5000));
+  if (!c.Closes) {
+    EXPECT_FALSE(WaitUntil([&] { return !WindowInTheTree(); }, 800ms)) << "the window closed";
+    ASSERT_EQ(FProgram.state(), QProcess::Running);
+    EXPECT_EQ(ShownFrame(), 1);
+    ASSERT_EQ(Sway().TapKeys({"Return"}), "");  // the keyboard does reach the window
+  }
+  EXPECT_TRUE(WaitUntil([&] { return !WindowInTheTree(); }, 5s)) << "the window is still open";
+  // Qt 6.4's Wayland client can hang as the program ends, its display waiting for its event
+  // thread: the window is what the keys close, and the program's status is read when it ends.
+  if (FProgram.waitForFinished(5000)) {
+    EXPECT_EQ(FProgram.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(FProgram.exitCode(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Closing,
+                         testing::Values(CloseCase{"Enter", "Return", true}, CloseCase{"Space", "space", true},
+                                         CloseCase{"AccessKeyF", "f", true}, CloseCase{"AltF", "alt+f", true},
+                                         CloseCase{"EscapeKeepsItOpen", "Escape", false}),
+                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace e2e

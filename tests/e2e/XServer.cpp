@@ -183,6 +183,7 @@ std::string X11Desktop::Focus(const QString& id) { return Xdo({"windowfocus", "-
 std::string X11Desktop::MovePointer(QPoint to) {
   return Xdo({"mousemove", QString::number(to.x()), QString::number(to.y())});
 }
+std::string X11Desktop::TapKeys(const QStringList& keys) { return Xdo(QStringList{"key"} + keys); }
 std::string X11Desktop::PressButton() { return Xdo({"mousedown", "1"}); }
 std::string X11Desktop::ReleaseButton() { return Xdo({"mouseup", "1"}); }
 

@@ -119,10 +119,11 @@ if(NOT rc EQUAL 0 OR at EQUAL -1)
   message(FATAL_ERROR "the installed zooming does not find its sample sequence (${rc}):\n${help}")
 endif()
 
-# The desktop entry starts the installed program by name with its icon; it opens the folder a
-# file manager gives it, and with none asks for one in the folder chooser.
+# The desktop entry starts the installed program by name with its icon; it opens the folder or
+# the picture a file manager gives it, with none asks for one in the folder chooser, and has
+# what it cannot open reported in a box, as its user reads no terminal.
 file(READ ${desktop_file} desktop)
-foreach(line "Exec=zooming --choose %f" "Icon=zooming" "MimeType=inode/directory;")
+foreach(line "Exec=zooming --choose --error-box %f" "Icon=zooming" "MimeType=inode/directory;image/jpeg;")
   if(NOT desktop MATCHES "\n${line}\n")
     message(FATAL_ERROR "the desktop entry has no line ${line}:\n${desktop}")
   endif()

@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"Version", {"--version"}, 0, "zooming " ZOOMING_PROJECT_VERSION "\n", ""},
         ArgumentCase{"NoSuchFolder", {"no-such"}, 2, "", "zooming: no-such: No such file or directory\n"},
         ArgumentCase{"AFileInsteadOfAFolder", {"a-file"}, 2, "", "zooming: a-file: Not a directory\n"},
+        // Without a desktop to show it on, the box is left out: standard error still says it.
+        ArgumentCase{"ErrorBoxWithoutADisplay", {"--error-box", "a-file"}, 2, "", "zooming: a-file: Not a directory\n"},
         ArgumentCase{"TwoFolders", {"one", "two"}, 2, "", Hint("extra operand 'two'")},
         ArgumentCase{"UnknownOption", {"--frobnicate"}, 2, "", Hint("unrecognized option '--frobnicate'")},
         ArgumentCase{"QtOptionWithoutItsValue", {"one", "-platform"}, 2, "",
@@ -96,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Help, NamesEveryOptionOfTheProgram) {
   const RunResult r = RunProgram(QDir::tempPath(), {"--help"});
-  for (const char* option : {"--choose", "--help", "--version", "-platform"}) {
+  for (const char* option : {"--choose", "--error-box", "--help", "--version", "-platform"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option << " is not in\n" << r.out;
   }
 }
@@ -154,6 +156,81 @@ INSTANTIATE_TEST_SUITE_P(
                                "Impossible d'ouvrir le fichier 4.jpg.", true},
                     FolderCase{"NotAJpeg", 6, FrameKind::NotJpeg, "Erreur JPEG #" + std::to_string(JERR_NO_SOI) + ".", false}),
     [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+// A JPEG file opens its folder: on that frame when it is one of 1.jpg to 8.jpg, else on the
+// first; a file that is neither keeps the refusal of a path that is no folder.
+struct FileCase {
+  const char* name;
+  const char* file;    // in the frames' folder, written by the test unless it is a frame
+  bool jpeg;           // the test writes a JPEG picture there, else a few bytes of text
+  bool relative;       // named from the frames' folder itself
+  int frame;           // the frame shown at the first tick; 0: refused
+  std::string err;     // standard error after "zooming: <argument>: "
+  std::string refusal; // the box's text after "<argument> "
+};
+
+class FileArgument : public ViewerTest, public testing::WithParamInterface<FileCase> {
+ protected:
+  void TearDown() override {
+    viewer::FirstFrame = 1;
+    ViewerTest::TearDown();
+  }
+};
+
+TEST_P(FileArgument, OpensItsFolderOnItsFrameOrRefusesIt) {
+  const FileCase& c = GetParam();
+  WriteFrames();
+  const QString path = folder.filePath(c.file);
+  if (!QFile::exists(path) && std::string(c.file) != "missing.jpg") {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    if (c.jpeg) {
+      const std::vector<unsigned char> bytes = FrameBytes(5);
+      file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    } else {
+      file.write("not a picture\n");
+    }
+  }
+  ASSERT_TRUE(QDir::setCurrent(c.relative ? folder.path() : QDir::tempPath()));
+  std::string argument = (c.relative ? QString(c.file) : path).toStdString();
+  std::vector<char*> args{name, argument.data(), nullptr};
+  const viewer::TCommandLine command = viewer::ParseCommandLine(2, args.data());
+  std::ostringstream out, err;
+  viewer::TStart start;
+  const std::optional<int> status = viewer::EnterFromCommandLine(command, out, err, &start);
+  EXPECT_EQ(out.str(), "");
+  if (c.frame == 0) {
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err.str(), "zooming: " + argument + ": " + c.err + "\n");
+    EXPECT_EQ(start.Refusal, argument + " " + c.refusal);
+    return;
+  }
+  ASSERT_EQ(status, std::nullopt) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(start.Refusal, "");
+  EXPECT_EQ(QDir::current().canonicalPath(), QDir(folder.path()).canonicalPath()) << "the file's folder was not entered";
+  viewer::FirstFrame = start.Frame;
+  app->CreateForm(viewer::Form1);
+  viewer::Form1->Timer1->SetEnabled(false);
+  Tick();
+  EXPECT_TRUE(ShowsFrame(c.frame)) << "frame " << c.frame << " should show at the first tick";
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileArgument,
+    testing::Values(FileCase{"FirstFrame", "1.jpg", true, false, 1, "", ""},
+                    FileCase{"ThirdFrame", "3.jpg", true, false, 3, "", ""},
+                    FileCase{"LastFrame", "8.jpg", true, false, 8, "", ""},
+                    FileCase{"AFrameNamedWithoutItsFolder", "6.jpg", true, true, 6, "", ""},
+                    FileCase{"AnotherJpegFile", "photo.jpeg", true, false, 1, "", ""},
+                    FileCase{"AJpegNamedLikeNoFrame", "9.jpg", true, false, 1, "", ""},
+                    FileCase{"NotAJpegFile", "notes.txt", false, false, 0, "Not a directory",
+                             "n'est ni un dossier ni une image JPEG"},
+                    FileCase{"ATextFileNamedJpg", "photo.jpg", false, false, 0, "Not a directory",
+                             "n'est ni un dossier ni une image JPEG"},
+                    FileCase{"NoSuchFile", "missing.jpg", false, false, 0, "No such file or directory", "n'existe pas"}),
+    [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace viewertest
