@@ -34,6 +34,13 @@ fi
 cd "$build"
 # The end-to-end suites judge each step's time on the screen to a few milliseconds, and the
 # other suites, run beside them, load the cores enough to move a step by that much: they run
-# first, the end-to-end suites after them. Each runs once: a failure fails the run.
+# first, the end-to-end suites after them. Each runs once: a failure fails the run, but for
+# the Wayland suite, run once more after a failure: Qt 6.4's Wayland client at times never
+# finishes ending the program (its display waits for an event thread parked in
+# wl_display_read_events), which fails the cases that wait for the program to end, whatever
+# the program did before. A suite that fails twice fails the run.
 ctest --output-on-failure -j"$(nproc)" --timeout 600 "${select[@]}" -LE e2e
-ctest --output-on-failure -j"$(nproc)" --timeout 600 "${select[@]}" -L e2e
+ctest --output-on-failure -j"$(nproc)" --timeout 600 "${select[@]}" -L e2e -E '^e2e_wayland_test$'
+if [ ${#select[@]} -eq 0 ] || [[ ${select[1]} == *e2e_wayland_test* ]]; then
+  ctest --output-on-failure --timeout 600 -R '^e2e_wayland_test$' --repeat until-pass:2
+fi
