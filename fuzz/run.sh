@@ -29,11 +29,14 @@ cp "$build"/frames/*.jpg "$seeds/jpeg/"
 
 export QT_QPA_PLATFORM=offscreen
 # A small quarantine: ASan's default 256 MB would count against -rss_limit_mb by itself. The
-# slider's gets a smaller one still: its inputs free pixel buffers of every size by the
-# thousand, and ASan's allocator keeps resident the most that each size ever held, quarantined
-# ones included, so that with 16 MB its resident memory climbed with every new size while its
-# live heap stayed flat; with 1 MB it stays level.
-asan="detect_leaks=1:allocator_may_return_null=1"
+# slider's is smaller still: its inputs free pixel buffers of every size by the thousand, and
+# with 16 MB of them held back its resident memory stood up to 150 MB above its live heap of
+# 30 MB, with 1 MB some 30 MB. One frame of the stack where a block was allocated and freed:
+# Qt and libjpeg keep no frame pointers, so ASan's unwinder read their stacks' data as return
+# addresses past the first frame, nearly every trace was new, and its store of traces grew by
+# some 400 bytes an input without end (the stack of a fault itself is unwound in full). Replay
+# a finding without these options to see whole allocation stacks.
+asan="detect_leaks=1:allocator_may_return_null=1:malloc_context_size=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # Resident memory every few seconds while the target runs, as "seconds MB" lines.
