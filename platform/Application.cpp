@@ -3,8 +3,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
@@ -69,9 +67,8 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-  // One look everywhere, so that the system colours have the same values on every desktop.
-  QApplication::setStyle(QStyleFactory::create("Fusion"));
-  QApplication::setPalette(QApplication::style()->standardPalette());
+  // No style and no palette are set here: one set by the program would hide the user's, and a
+  // palette set by the program also makes qt6ct stop applying its own, live changes included.
 }
 
 void TApplication::SetDesktopFileName(const std::string& name) {

@@ -30,8 +30,9 @@ class NEWTRACKBAR_EXPORT TApplication : public TComponent {
   /// nullptr.
   ~TApplication() override;
 
-  /// Gives the program one look on every desktop (Qt's Fusion style and its standard palette),
-  /// so that the system colours have the same values everywhere.
+  /// Prepares the application for its windows. The look stays the user's: the style and the
+  /// palette that the desktop's platform theme, qt6ct, QT_STYLE_OVERRIDE or -style give (Qt's
+  /// Fusion and its palette where nothing sets one), so the system colours are the scheme's.
   void Initialize();
   /// The name of the program's desktop entry, without ".desktop": desktops find the program's
   /// icon and name by it (on Wayland it is the windows' app_id), whatever the binary is called.

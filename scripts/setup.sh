@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-private-dev qt6-tools-dev libqt6opengl6-dev libxcb-xkb-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
+  qt6ct adwaita-qt6 qt6-gtk-platformtheme
   sway grim wtype qt6-wayland libwayland-dev
   dbus-x11 at-spi2-core python3-pyatspi
   orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng openbox

@@ -101,6 +101,37 @@ TColor PlainOr(const QColor& c, TColor fallback) { return c.isValid() ? FromQRgb
 // One notch of a mouse wheel, in eighths of a degree.
 constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
 
+// The widget's own thumb: a raised 16 × 19 button on the background, crossed by three ridges,
+// drawn only in keys that follow the palette (background, button, light and dark), so that it
+// stands out in every scheme, dark and high contrast included. The second key, black, is a
+// colour the picture does not use.
+TBitmapData DefaultGlyph() {
+  constexpr TColor ground = RGBColor(0, 0, 255), unused = RGBColor(255, 0, 0), face = RGBColor(192, 192, 192),
+                   shadow = RGBColor(128, 128, 128), light = RGBColor(255, 255, 255);
+  constexpr int w = 20, h = 20, left = 2, right = 17, bottom = 18;
+  TBitmapData d;
+  d.Width = w;
+  d.Height = h;
+  d.Pixels.assign(static_cast<size_t>(w) * h, ground);
+  const auto put = [&d](int x, int y, TColor c) { d.Pixels[static_cast<size_t>(y) * w + x] = c; };
+  for (int y = 0; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const bool lit = y == 0 || x == left;
+      const bool shaded = y == bottom || x == right;
+      put(x, y, shaded ? shadow : lit ? light : face);
+    }
+  }
+  for (const int ridge : {6, 9, 12}) {
+    for (int x = left + 3; x <= right - 3; ++x) {
+      put(x, ridge, light);
+      put(x, ridge + 1, shadow);
+    }
+  }
+  const TColor keys[] = {ground, unused, face, shadow, light};
+  for (int k = 0; k < 5; ++k) put(k, h - 1, keys[k]);
+  return d;
+}
+
 }  // namespace
 
 NewTrackBarWidget::NewTrackBarWidget(QWidget* parent)
@@ -115,6 +146,7 @@ NewTrackBarWidget::NewTrackBarWidget(QWidget* parent)
   setBackgroundRole(QPalette::Button);
   setForegroundRole(QPalette::Dark);
   FControl->Thumb()->Widget()->installEventFilter(this);
+  ReadBitmapData(FControl->Glyph(), DefaultGlyph());
   Recolour();
 
   FControl->SetOnCurseurDown([this](TObject*, TMouseButton b) {

@@ -88,7 +88,8 @@ class NEWTRACKBAR_EXPORT NewTrackBarWidget : public QWidget {
   Q_PROPERTY(QString version READ version CONSTANT)
 
  public:
-  /// @brief A vertical slider of 50 × 185 over 0 to 100 at 15, with a black 20 × 19 thumb.
+  /// @brief A vertical slider of 50 × 185 over 0 to 100 at 15, with a 20 × 19 thumb: a raised
+  /// button drawn in the palette's button, light and dark colours, with three ridges.
   explicit NewTrackBarWidget(QWidget* parent = nullptr);
   /// @brief Frees the slider and the control it hosts.
   ~NewTrackBarWidget() override;

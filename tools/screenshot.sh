@@ -65,6 +65,8 @@ done
 [ -s "$work/display" ] || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
+# The pictures show Qt's own colours, whatever desktop scheme or style the user running this has.
+unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE GTK_THEME XDG_CURRENT_DESKTOP DESKTOP_SESSION
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
@@ -102,8 +104,11 @@ if ((drag)); then xdotool mouseup 1; fi
 xdotool windowfocus --sync "$viewer_win" key Return
 wait "$viewer_pid" && viewer_pid=
 
-# The example, built as a developer would: against the installed package.
-cmake --install "$build" --component Development --prefix "$work/prefix" >/dev/null
+# The example, built as a developer would: against the installed packages, the library's
+# own and the development one beside it.
+for component in Library Development; do
+  cmake --install "$build" --component "$component" --prefix "$work/prefix" >/dev/null
+done
 cmake -S examples/jog-in-a-layout -B "$work/example" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/example" -j4 >/dev/null
 "$work/example/jog-in-a-layout" &

@@ -368,18 +368,8 @@ class TransientBox : public Viewer, public testing::WithParamInterface<BrokenFra
 };
 
 TEST_P(TransientBox, TheErrorBoxIsTransientForTheMainWindow) {
-  QString box;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const CommandResult search = Xdotool({"search", "--onlyvisible", "--name", "^Zooming$"});
-        for (const QByteArray& line : search.Output.split('\n')) {
-          const QString window = QString::fromLatin1(line.trimmed());
-          if (!window.isEmpty() && window != FWindowId) box = window;
-        }
-        return !box.isEmpty();
-      },
-      5s))
-      << "no error box opened";
+  const QString box = WaitForErrorBox(5s);
+  ASSERT_FALSE(box.isEmpty()) << "no error box opened";
   const CommandResult xprop = RunTool("xprop", {"-id", box, "WM_TRANSIENT_FOR"});
   ASSERT_TRUE(xprop.Finished && xprop.ExitCode == 0) << xprop.Output.toStdString();
   // "WM_TRANSIENT_FOR(WINDOW): window id # 0x200006"

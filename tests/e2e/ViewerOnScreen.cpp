@@ -36,6 +36,12 @@ void ViewerOnScreen::SetUp() {
 
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_RUNTIME_DIR", FDir.filePath("runtime"));
+  // No desktop scheme or style: the window shows Qt's own colours whatever desktop the tests
+  // run from. A test of a scheme adds one.
+  for (const char* name : {"QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "GTK_THEME", "XDG_CURRENT_DESKTOP",
+                           "DESKTOP_SESSION"}) {
+    env.remove(name);
+  }
   TheDesktop().AddEnvironment(env);
   AddEnvironment(env);
   FProgram.setProcessEnvironment(env);
@@ -45,17 +51,16 @@ void ViewerOnScreen::SetUp() {
   FProgram.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
   ASSERT_NO_FATAL_FAILURE(BeforeStart());
   FLaunch = Clock::now();
-  FProgram.start(Program(), {});
+  FProgram.start(Program(), Arguments());
   ASSERT_TRUE(FProgram.waitForStarted(5000)) << Program().toStdString();
 
   const std::string error = TheDesktop().FindViewer(FClient, FWindowId);
   ASSERT_EQ(error, "") << "the window did not appear";
   ASSERT_EQ(FClient.size(), kClientSize);
-  // The window counts as open once its background covers the bare desktop.
   ASSERT_TRUE(WaitUntil(
       [&] {
         FFirstPaint = Grab(FClient);
-        return !FFirstPaint.isNull() && !TheDesktop().IsBare(FFirstPaint.pixel(kBackgroundSpot));
+        return !FFirstPaint.isNull() && Painted(FFirstPaint);
       },
       10s))
       << "the window at " << FClient.x() << "," << FClient.y() << " was never painted";
@@ -78,6 +83,21 @@ bool ViewerOnScreen::LooksLikeTheGrip(const QImage& block) {
       if (c == 0x000000) ++outline;
     }
   return body >= 150 && outline >= 40;
+}
+
+QString ViewerOnScreen::WaitForErrorBox(milliseconds timeout) const {
+  QString box;
+  WaitUntil(
+      [&] {
+        const CommandResult search = Xdotool({"search", "--onlyvisible", "--name", "^Zooming$"});
+        for (const QByteArray& line : search.Output.split('\n')) {
+          const QString window = QString::fromLatin1(line.trimmed());
+          if (!window.isEmpty() && window != FWindowId) box = window;
+        }
+        return !box.isEmpty();
+      },
+      timeout);
+  return box;
 }
 
 bool ViewerOnScreen::WindowGone() const {

@@ -59,6 +59,11 @@ class ViewerOnScreen : public testing::Test {
   virtual bool StartsAtRest() const { return true; }
   // The program file to start.
   virtual QString Program() const { return ZOOMING_PROGRAM; }
+  // Its command line.
+  virtual QStringList Arguments() const { return {}; }
+  // Whether the window's client area, as the screen shows it, has been painted: by default once
+  // its background covers the bare desktop.
+  virtual bool Painted(const QImage& client) const { return !TheDesktop().IsBare(client.pixel(kBackgroundSpot)); }
 
   // Runs xdotool and expects it to succeed.
   void Xdo(const QStringList& args);
@@ -91,6 +96,9 @@ class ViewerOnScreen : public testing::Test {
   void ExpectThumbAt(int top) {
     EXPECT_TRUE(ThumbReaches(top)) << "the thumb should stand at Top " << top << ", it stands at " << ThumbTop();
   }
+  // Waits for an error box, a window of the program beside its main window (X11), and returns
+  // its id, or an empty string when none opened in time.
+  QString WaitForErrorBox(milliseconds timeout) const;
   // Waits until the bare desktop shows where the window stood.
   bool WindowGone() const;
   // The grip: light grey body between a black outline, crossed by white and dark ridges.

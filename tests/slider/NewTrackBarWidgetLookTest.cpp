@@ -143,6 +143,53 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const testing::TestParamInfo<PaletteRow>& info) { return info.param.name; });
 
+// Schemes a user may have, for the widget's own thumb: it must stand out in each.
+struct SchemeRow {
+  const char* name;
+  QColor button, light, dark;
+};
+
+void PrintTo(const SchemeRow& row, std::ostream* os) { *os << row.name; }
+
+class DefaultThumb : public testing::TestWithParam<SchemeRow> {};
+
+TEST_P(DefaultThumb, IsDrawnInTheSchemesButtonColoursOnly) {
+  const SchemeRow& r = GetParam();
+  WidgetHost qt;
+  NewTrackBarWidget& w = *qt.widget;
+  QPalette p = w.palette();
+  p.setColor(QPalette::Button, r.button);
+  p.setColor(QPalette::Light, r.light);
+  p.setColor(QPalette::Dark, r.dark);
+  w.setPalette(p);
+  w.setRange(6);
+  w.setPosition(3);
+  Settle();
+  const QImage shown = RenderWidget(w);
+  // 50 × 185 at 3 of 6: the 20 × 19 thumb stands at (15, 86).
+  const QRect thumb(15, 86, 20, 19);
+  int light = 0, dark = 0;
+  for (int y = thumb.top(); y <= thumb.bottom(); ++y) {
+    for (int x = thumb.left(); x <= thumb.right(); ++x) {
+      const QRgb c = At(shown, QPoint(x, y));
+      ASSERT_TRUE(c == Rgb(r.button) || c == Rgb(r.light) || c == Rgb(r.dark))
+          << "a thumb pixel at " << x << ", " << y << " is " << QColor(c).name().toStdString();
+      light += c == Rgb(r.light);
+      dark += c == Rgb(r.dark);
+    }
+  }
+  // Its edges and ridges, lit and shaded, set it apart from the background.
+  EXPECT_GT(light, 40);
+  EXPECT_GT(dark, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewTrackBarWidget, DefaultThumb,
+                         testing::Values(SchemeRow{"light", QColor(0xef, 0xef, 0xef), Qt::white, QColor(0x9f, 0x9f, 0x9f)},
+                                         SchemeRow{"dark", QColor(0x2e, 0x34, 0x40), QColor(0x5e, 0x6a, 0x80),
+                                                   QColor(0x10, 0x14, 0x18)},
+                                         SchemeRow{"high_contrast_black_face", Qt::black, Qt::white, Qt::yellow}),
+                         [](const testing::TestParamInfo<SchemeRow>& info) { return info.param.name; });
+
 TEST_F(Look, ColoursSetOnTheSliderOutlastAPaletteChange) {
   w.setBackColor(QColor(0, 0, 255));
   w.setScaleColor(QColor(0, 255, 0));

@@ -83,6 +83,9 @@ TEST_P(SameLook, WidgetPaintsAsTheControlOfTheSameSize) {
   } else if (r.glyph == Glyph::Empty) {
     w.setGlyph(QImage());
     control->SetGlyph(TBitmap());
+  } else {
+    // The widget's own default thumb, which a bare control does not have.
+    control->SetGlyph(*AsBitmap(w.glyph()));
   }
   w.setRange(r.range);
   control->SetRange(static_cast<Word>(r.range));
