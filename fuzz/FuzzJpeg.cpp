@@ -1,9 +1,12 @@
 // Fuzz target: any bytes as a frame file, through the decoder and through the JPEG picture as
-// the viewer loads and draws it. Only the decoder's own errors (EJPEG) may come out; the
-// pictures that decode must have the sizes that were asked for.
+// the viewer loads and draws it: decoded ahead on a worker, drawn once the event loop is told
+// the decode ended. Only the decoder's own errors (EJPEG) may come out; the pictures that
+// decode must have the sizes that were asked for. Nothing is kept from one input to the next.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -51,6 +54,14 @@ void ThroughThePicture(std::span<const unsigned char> bytes) {
     if (!picture.Empty()) Fail("a failed load kept a picture", 0, 0, 0, 0);
     return;
   }
+  // As the viewer shows a frame: decoded ahead of the view, and drawn once the event loop is
+  // told that the decode ended. A decode that never tells is a hang, caught as a timeout.
+  platform::DecodeAhead({&picture}, kViewWidth, kViewHeight);
+  if (!platform::ReadyToDraw(&picture, kViewWidth, kViewHeight)) {
+    bool told = false;
+    platform::WhenDecoded(&picture, [&told] { told = true; });
+    while (!told) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
   const platform::JpegHeader header = picture.Header();
   auto copy = picture.Clone();
   QImage view(kViewWidth, kViewHeight, QImage::Format_RGB32);
@@ -77,7 +88,10 @@ void ThroughThePicture(std::span<const unsigned char> bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // The viewer's event loop, turned at each input as the viewer's runs between its steps.
+  static QCoreApplication* app = new QCoreApplication(*argc, *argv);
+  (void)app;
   // The first painting on a picture sets up the raster engine: not in the first input's time.
   QImage view(kViewWidth, kViewHeight, QImage::Format_RGB32);
   QPainter painter(&view);
@@ -92,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   ThroughThePicture(bytes);
+  QCoreApplication::processEvents();
   return 0;
 }

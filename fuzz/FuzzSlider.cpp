@@ -151,6 +151,9 @@ class Session {
     while (!in.Done()) {
       Step(in);
       CheckValues(*FSlider);
+      // As the program returns to its event loop after each thing it does: what the step
+      // posted (paints of the window, for one) runs now, not all at the input's end.
+      QCoreApplication::processEvents();
     }
     ReleaseAll();
     CheckValues(*FSlider);
@@ -275,7 +278,7 @@ class Session {
         break;
       case 12:
         Trace("repaint\n");
-        LayoutPass([&] { (void)testing_support::Render(s); });
+        LayoutPass([&] { s.Repaint(); });
         break;
       case 13: {
         const Qt::MouseButton b = ButtonOf(in.Byte());

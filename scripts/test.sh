@@ -20,7 +20,7 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--tsan" ]; then
   build="$root/build-tsan"
   args+=(-DZOOMING_TSAN=ON -DZOOMING_BUILD_BENCH=OFF)
-  tsan_tests=(platform_jpeg_test platform_jpeg_decoder_test platform_decode_scheduler_test viewer_test hostile_bad_file_test e2e_test e2e_keyboard_test
+  tsan_tests=(platform_jpeg_test platform_jpeg_decoder_test platform_jpeg_churn_test platform_decode_scheduler_test viewer_test hostile_bad_file_test e2e_test e2e_keyboard_test
     e2e_wayland_test)
   export BUILD_TARGETS="${tsan_tests[*]}"
   select=(-R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")

@@ -16,11 +16,13 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/jpeg/DecodeScheduler.h"
@@ -40,9 +42,19 @@ struct TDecodeOutcome {
   std::exception_ptr failure;   // anything else but running out of memory, reported once
 };
 
+// A picture's place in the list of ended decodes (TEndedDecodes), shared with the end hooks of
+// its decodes, which may run after the picture is gone. Both fields are the list's, under its
+// lock.
+struct TEndedEntry {
+  TJPEGImage::TData* data = nullptr;  // null once the picture is gone
+  bool queued = false;
+};
+
+void ForgetEnded(TEndedEntry& entry) noexcept;
+
 // Shared by a picture and its clones. Only the thread that draws touches it; a decode on a
-// worker reaches nothing here but its outcome, and the drawing thread's event queue.
-struct TJPEGImage::TData : std::enable_shared_from_this<TJPEGImage::TData> {
+// worker reaches nothing here but its outcome, and the list of ended decodes.
+struct TJPEGImage::TData {
   // The file's bytes; null once nothing can need them (see DecodeAhead).
   std::shared_ptr<const std::vector<unsigned char>> bytes;
   std::size_t size = 0;
@@ -68,6 +80,8 @@ struct TJPEGImage::TData : std::enable_shared_from_this<TJPEGImage::TData> {
   std::shared_ptr<TDecodeOutcome> outcome;
   int pendingWidth = 0;
   int pendingHeight = 0;
+  // Made with the first decode.
+  std::shared_ptr<TEndedEntry> ended;
 
   TData() = default;
   TData(const TData&) = delete;
@@ -76,6 +90,7 @@ struct TJPEGImage::TData : std::enable_shared_from_this<TJPEGImage::TData> {
   // that the window goes at once: it ends on its own, holding only its outcome and the bytes.
   ~TData() {
     if (ticket) scheduler->Abandon(*ticket);
+    if (ended) ForgetEnded(*ended);
   }
 };
 
@@ -153,17 +168,19 @@ bool Final(const TJPEGImage::TData& data, int width, int height) {
          (width >= data.limitWidth && height >= data.limitHeight);
 }
 
-// On the drawing thread, once a decode of the data has ended.
-void Decoded(const std::weak_ptr<TJPEGImage::TData>& weak) {
-  const auto data = weak.lock();
-  if (!data || !data->onDecoded) return;
-  const std::function<void()> onDecoded = std::exchange(data->onDecoded, nullptr);
+// On the drawing thread, once a decode of the data has ended. What onDecoded does may end the
+// picture: nothing of it is touched after the call.
+void Decoded(TJPEGImage::TData& data) {
+  if (!data.onDecoded) return;
+  const std::function<void()> onDecoded = std::exchange(data.onDecoded, nullptr);
   Guarded(onDecoded);
 }
 
-// The decodes that ended, handed to the drawing thread: a worker adds to the list under its
-// lock and wakes the thread's event loop through an eventfd it watches. Only the list's lock
-// carries anything across threads, none of Qt's, which a thread checker cannot see into.
+// The decodes that ended, handed to the drawing thread: a worker adds the picture to the list
+// under its lock and wakes the thread's event loop through an eventfd it watches. Only the
+// list's lock carries anything across threads, none of Qt's, which a thread checker cannot
+// see into. The list holds a living picture at most once and a gone one not at all; while no
+// event loop watches, nothing empties it, and nothing is added.
 class TEndedDecodes {
  public:
   // Never freed, so that a worker still ending while the program exits finds it.
@@ -177,18 +194,38 @@ class TEndedDecodes {
     if (app == nullptr || FFd < 0 || (FNotifier && FNotifier->parent() == app)) return;
     FNotifier = new QSocketNotifier(FFd, QSocketNotifier::Read, app);
     QObject::connect(FNotifier, &QSocketNotifier::activated, FNotifier, [this] { Drain(); });
+    // The application goes, and its event loop with it.
+    QObject::connect(FNotifier, &QObject::destroyed, [this] { Unwatch(); });
+    std::lock_guard lock(FLock);
+    FWatched = true;
   }
   // On any thread; must not throw.
-  void Add(std::weak_ptr<TJPEGImage::TData> data) noexcept {
-    try {
+  void Add(const std::shared_ptr<TEndedEntry>& entry) noexcept {
+    {
       std::lock_guard lock(FLock);
-      FEnded.push_back(std::move(data));
-    } catch (const std::bad_alloc&) {
-      return;  // the frame then shows at the next tick that finds it decoded
+      if (!FWatched || entry->data == nullptr || entry->queued) return;
+      try {
+        FEnded.push_back(entry);
+      } catch (const std::bad_alloc&) {
+        return;  // the frame then shows at the next tick that finds it decoded
+      }
+      entry->queued = true;
     }
     const std::uint64_t one = 1;
     while (::write(FFd, &one, sizeof(one)) < 0 && errno == EINTR) {
     }
+  }
+  // On the drawing thread, as the picture goes.
+  void Forget(TEndedEntry& entry) noexcept {
+    std::lock_guard lock(FLock);
+    entry.data = nullptr;
+    if (!std::exchange(entry.queued, false)) return;
+    std::erase_if(FEnded, [&entry](const auto& queued) { return queued.get() == &entry; });
+  }
+  // How many pictures wait for their decode's end to be told.
+  std::size_t Queued() {
+    std::lock_guard lock(FLock);
+    return FEnded.size();
   }
 
  private:
@@ -196,17 +233,28 @@ class TEndedDecodes {
     std::uint64_t count = 0;
     while (::read(FFd, &count, sizeof(count)) < 0 && errno == EINTR) {
     }
-    std::vector<std::weak_ptr<TJPEGImage::TData>> ended;
+    std::vector<std::shared_ptr<TEndedEntry>> ended;
     {
       std::lock_guard lock(FLock);
       ended.swap(FEnded);
+      for (const auto& entry : ended) entry->queued = false;
     }
-    for (const auto& data : ended) Decoded(data);
+    // A picture that one of these calls ends is gone from its entry before the next is read;
+    // only this thread ends pictures.
+    for (const auto& entry : ended)
+      if (entry->data != nullptr) Decoded(*entry->data);
+  }
+  void Unwatch() noexcept {
+    std::lock_guard lock(FLock);
+    FWatched = false;
+    for (const auto& entry : FEnded) entry->queued = false;
+    FEnded.clear();
   }
 
   const int FFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   std::mutex FLock;
-  std::vector<std::weak_ptr<TJPEGImage::TData>> FEnded;
+  std::vector<std::shared_ptr<TEndedEntry>> FEnded;
+  bool FWatched = false;
   QPointer<QSocketNotifier> FNotifier;
 };
 
@@ -217,6 +265,10 @@ void Submit(TJPEGImage::TData& data, int width, int height) {
   const bool final = Final(data, width, height);
   TDecodeScheduler& scheduler = TDecodeScheduler::Default();
   TEndedDecodes::Instance().Watch();
+  if (!data.ended) {
+    data.ended = std::make_shared<TEndedEntry>();
+    data.ended->data = &data;
+  }
   // Nothing of the picture changes until the scheduler has taken the decode, which can fail.
   auto ticket = scheduler.Submit(
       JpegWorkingMemory(data.header),
@@ -235,9 +287,7 @@ void Submit(TJPEGImage::TData& data, int width, int height) {
         }
         if (final) outcome->bytes.reset();
       },
-      [weak = std::weak_ptr<TJPEGImage::TData>(data.shared_from_this())] {
-        TEndedDecodes::Instance().Add(weak);
-      });
+      [entry = data.ended] { TEndedDecodes::Instance().Add(entry); });
   if (final) data.bytes.reset();  // the decode holds the only reference and frees it
   data.scheduler = &scheduler;
   data.ticket = std::move(ticket);
@@ -288,6 +338,10 @@ TCollected Collect(TJPEGImage::TData& data) {
 }
 
 }  // namespace
+
+void ForgetEnded(TEndedEntry& entry) noexcept { TEndedDecodes::Instance().Forget(entry); }
+
+std::size_t TJPEGImage::EndedDecodesQueued() { return TEndedDecodes::Instance().Queued(); }
 
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;

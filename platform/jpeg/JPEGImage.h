@@ -91,6 +91,10 @@ class TJPEGImage : public TGraphic {
   int DecodeCount() const;
   // The decode on its way, or nullptr.
   TDecodeScheduler::TTicket* PendingDecode() const;
+  // How many pictures wait, in all, for the drawing thread's event loop to tell them that
+  // their decode ended: at most the pictures alive whose decode ended since the loop last ran,
+  // and none while no application runs one.
+  static std::size_t EndedDecodesQueued();
 
   // Shared by the picture and its clones; opaque outside the picture's own code.
   struct TData;

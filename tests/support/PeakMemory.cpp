@@ -1,6 +1,7 @@
 #include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@ extern "C" {
 int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
                                               void (*free_hook)(const volatile void*));
 std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+std::size_t __sanitizer_get_current_allocated_bytes();
 }
 #endif
 
@@ -44,6 +46,15 @@ std::size_t StatusKiB(const char* field) {
 #endif
 
 }  // namespace
+
+std::size_t LiveHeap() {
+#ifdef ZOOMING_HEAP_HOOKS
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
 
 #ifdef ZOOMING_HEAP_HOOKS
 PeakMemory::PeakMemory() {

@@ -25,6 +25,12 @@
 
 namespace testsupport {
 
+// The bytes the program holds in the heap now: counted by the sanitizer's allocator under one,
+// otherwise what malloc's main arena has handed out and not had back (mallinfo2). Freed blocks
+// held back by a sanitizer's quarantine, and blocks handed out by other threads' arenas
+// without a sanitizer, are not counted.
+std::size_t LiveHeap();
+
 // Under ASan, freed blocks wait in quarantine, and under TSan every access touches shadow
 // memory, so resident memory says little: the live heap bytes are counted through the
 // sanitizer allocator's hooks instead. Otherwise it is the kernel's
