@@ -218,16 +218,6 @@ class Affinity {
   DWORD_PTR FSaved = 0;
 };
 
-TEST(DecodeScheduler, OneDecodeAtATimePerCpuTheProcessMayUse) {
-  const unsigned all = Affinity::Count();
-  for (unsigned cpus : {1u, 2u}) {
-    if (cpus > all) continue;
-    Affinity affinity(cpus);
-    EXPECT_EQ(TDecodeScheduler().MaxInFlight(), cpus) << cpus << " CPUs allowed";
-  }
-  EXPECT_LE(TDecodeScheduler().MaxInFlight(), all);
-}
-
 TEST(DecodeScheduler, WorkersRunBelowThePriorityOfTheThreadThatMadeThem) {
   for (int mine : {THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_LOWEST}) {
     ASSERT_TRUE(SetThreadPriority(GetCurrentThread(), mine));
@@ -268,18 +258,6 @@ class Affinity {
  private:
   cpu_set_t FSaved;
 };
-
-TEST(DecodeScheduler, OneDecodeAtATimePerCpuTheProcessMayUse) {
-  const unsigned all = Affinity::Count();
-  for (unsigned cpus : {1u, 2u}) {
-    if (cpus > all) continue;
-    Affinity affinity(cpus);
-    EXPECT_EQ(TDecodeScheduler().MaxInFlight(), cpus) << cpus << " CPUs allowed";
-  }
-  // Unless a control group's quota gives less time than the affinity allows.
-  EXPECT_LE(TDecodeScheduler().MaxInFlight(), all);
-  EXPECT_GE(TDecodeScheduler().MaxInFlight(), 1u);
-}
 
 struct QuotaCase {
   const char* name;
@@ -381,6 +359,19 @@ TEST(DecodeScheduler, WorkersRunBelowThePriorityOfTheThreadThatMadeThem) {
   EXPECT_EQ(NiceOfThisThread(), mine) << "the thread that made the scheduler keeps its own";
 }
 #endif
+
+// The Affinity helper above narrows the CPUs the process may use, on either system.
+TEST(DecodeScheduler, OneDecodeAtATimePerCpuTheProcessMayUse) {
+  const unsigned all = Affinity::Count();
+  for (unsigned cpus : {1u, 2u}) {
+    if (cpus > all) continue;
+    Affinity affinity(cpus);
+    EXPECT_EQ(TDecodeScheduler().MaxInFlight(), cpus) << cpus << " CPUs allowed";
+  }
+  // Unless a control group's quota gives less time than the affinity allows.
+  EXPECT_LE(TDecodeScheduler().MaxInFlight(), all);
+  EXPECT_GE(TDecodeScheduler().MaxInFlight(), 1u);
+}
 
 // ---- The program's own failures ------------------------------------------------------------
 
