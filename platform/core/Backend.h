@@ -14,6 +14,14 @@
 
 namespace platform {
 
+/// What changed in a control that assistive technologies are told of.
+enum class TAccessibleChange {
+  /// Its value (TAccessibleFacts::Value).
+  Value,
+  /// Its orientation.
+  Orientation,
+};
+
 /// The monotonic clock that timers count in.
 using TClock = std::chrono::steady_clock;
 
@@ -101,6 +109,19 @@ class TControlPeer {
   virtual void SetMouseTransparent(bool transparent) = 0;
   /// What assistive technologies read as the control's name and description.
   virtual void SetAccessibleTexts(const std::string& name, const std::string& description) = 0;
+  /// Tells assistive technologies that change happened to the control's facts
+  /// (TControl::AccessibleFacts), which they read anew.
+  virtual void NotifyAccessible(TAccessibleChange change) = 0;
+};
+
+/// A wake for the event loop of the application that runs, which any thread may ring.
+class TWakePeer {
+ public:
+  virtual ~TWakePeer() = default;
+  /// From any thread, any number of times, never throwing: the event loop calls the wake's
+  /// woken soon after, once for any number of rings since it last did. Once the application
+  /// has ended, a ring does nothing.
+  virtual void Ring() noexcept = 0;
 };
 
 /// What a window's peer (from TBackend::NewWindow) does besides a control's.
@@ -172,6 +193,14 @@ class NEWTRACKBAR_EXPORT TBackend {
   virtual void ShowErrorBox(const std::string& title, const std::string& text, TControlPeer* owner) = 0;
   /// Draws on pixels until it is freed.
   virtual std::unique_ptr<TPaintPeer> NewPainter(TPixels& pixels) = 0;
+  /// A wake for the application that runs now, or nullptr when none runs: woken is called on
+  /// the event loop's thread after rings (see TWakePeer::Ring); gone once, on the same thread,
+  /// as the application ends, after which woken is called no more. The peer may outlive the
+  /// application.
+  virtual std::unique_ptr<TWakePeer> NewWake(std::function<void()> woken, std::function<void()> gone) = 0;
+  /// Whether an assistive technology (a screen reader) listens now: with none, what only it
+  /// would hear can be skipped.
+  virtual bool AssistiveTechnologyListening() const { return false; }
   /// The plain colour of the system colour index (clBtnFace & 0xFF, ...) in the user's scheme
   /// now; by default a light scheme's, and black for an index it does not know.
   virtual TColor SystemColor(unsigned index) const;
