@@ -60,12 +60,6 @@ TShiftState KeyShift() {
   return s;
 }
 
-// The forms' windows that are on show; the program ends when the last one closes.
-std::vector<HWND>& Shown() {
-  static std::vector<HWND> windows;
-  return windows;
-}
-
 bool IsPushButton(HWND window) {
   if (window == nullptr || Win32PeerOf(window) == nullptr) return false;
   return (SendMessageW(window, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
@@ -80,7 +74,6 @@ class Win32Window : public Win32Control, public TWindowPeer {
     SetOpaque(true);
   }
   ~Win32Window() override {
-    Forget();
     // The icons go after the window that shows them.
     DestroyNow();
     for (HICON icon : FIcons) DestroyIcon(icon);
@@ -100,7 +93,7 @@ class Win32Window : public Win32Control, public TWindowPeer {
   }
 
   void SetCaption(const std::string& caption) override {
-    if (Handle() != nullptr) SetWindowTextW(Handle(), Widen(caption).c_str());
+    if (Handle() != nullptr) SetWindowTextW(Handle(), Win32Wide(caption).c_str());
   }
 
   void SetIcon(int width, int height, const TColor* pixels, TColor transparent) override {
@@ -134,7 +127,6 @@ class Win32Window : public Win32Control, public TWindowPeer {
 
   void Show() override {
     if (Handle() == nullptr) return;
-    if (std::find(Shown().begin(), Shown().end(), Handle()) == Shown().end()) Shown().push_back(Handle());
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
     // The first control that takes the keyboard has the focus from the start.
@@ -143,9 +135,10 @@ class Win32Window : public Win32Control, public TWindowPeer {
   }
 
   void Close() override {
+    if (Handle() == nullptr || !IsWindowVisible(Handle())) return;
     Hide();
-    // As on the other desktops, the program ends once its last window has closed.
-    if (Shown().empty()) PostQuitMessage(0);
+    // The program ends once its last window has closed.
+    Win32WindowClosed(Handle());
   }
 
   // The window's keys, then the dialog keys; true when the message is taken.
@@ -234,12 +227,7 @@ class Win32Window : public Win32Control, public TWindowPeer {
 
  private:
   void Hide() {
-    Forget();
     if (Handle() != nullptr) ShowWindow(Handle(), SW_HIDE);
-  }
-  void Forget() {
-    auto& shown = Shown();
-    shown.erase(std::remove(shown.begin(), shown.end(), Handle()), shown.end());
   }
 
   static void ForwardColours(HWND window) {
