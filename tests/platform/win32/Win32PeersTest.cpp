@@ -14,6 +14,7 @@
 #include "platform/core/Form.h"
 #include "platform/core/Panel.h"
 #include "platform/core/Shape.h"
+#include "platform/core/SystemColors.h"
 #include "platform/win32/Win32Peers.h"
 
 #include <oleacc.h>
@@ -77,7 +78,8 @@ class Probe : public TControl {
   }
 
  protected:
-  void PaintControl(TPaintPeer& peer) override { peer.FillRect(Square, Colour); }
+  // The peer takes plain colours: a system colour resolves in the scheme of the moment.
+  void PaintControl(TPaintPeer& peer) override { peer.FillRect(Square, ColorToRGB(Colour)); }
   void MouseDown(TMouseButton b, TShiftState s, int x, int y) override { Log.push_back({"down", b, s, x, y}); }
   void MouseUp(TMouseButton b, TShiftState s, int x, int y) override { Log.push_back({"up", b, s, x, y}); }
   void MouseMove(TShiftState s, int x, int y) override { Log.push_back({"move", mbLeft, s, x, y}); }
@@ -252,9 +254,10 @@ TEST_F(Win32PeersTest, LostGrabEndsTheDrag) {
     Panel->SetVisible(true);
     SetForegroundWindow(WindowOf(*Form));
     ASSERT_TRUE(TurnUntil([&] { return GetForegroundWindow() == WindowOf(*Form) && IsWindowVisible(WindowOf(*Item)); }));
-    HWND other = CreateWindowExW(0, L"STATIC", L"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 400, 200, 100, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetForegroundWindow(WindowOf(*Form));
+    // On show beside the form, without taking the keyboard from it.
+    HWND other = CreateWindowExW(0, L"STATIC", L"Other", WS_OVERLAPPEDWINDOW, 500, 400, 200, 100, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(other, SW_SHOWNOACTIVATE);
     ASSERT_TRUE(TurnUntil([&] { return GetForegroundWindow() == WindowOf(*Form); }));
     Item->Log.clear();
     Deactivations = 0;
@@ -345,7 +348,8 @@ TEST_F(Win32PeersTest, SchemeChangeRepaintsInTheNewColours) {
   Item->Repaint();
   const int index = COLOR_BTNFACE;
   const COLORREF before = GetSysColor(index);
-  ASSERT_TRUE(TurnUntil([&] { return PixelAt(*Item, 50, 30) == before && PixelAt(*Form, 5, 5) == before; }));
+  ASSERT_TRUE(TurnUntil([&] { return PixelAt(*Item, 50, 30) == before && PixelAt(*Form, 5, 5) == before; }))
+      << std::hex << before << " " << PixelAt(*Item, 50, 30) << " " << PixelAt(*Form, 5, 5);
   const COLORREF after = RGB(0x12, 0x9A, 0x56);
   ASSERT_TRUE(SetSysColors(1, &index, &after));
   const bool repainted =
@@ -444,7 +448,7 @@ TEST_F(Win32PeersTest, DecorativeControlsStayOutOfTheTree) {
   EXPECT_EQ(found, WindowOf(*Item));
 }
 
-TEST_F(Win32PeersTest, ButtonAnswersByItsCaption) {
+TEST_F(Win32PeersTest, ButtonAnswersAsAPushButton) {
   TAccessiblePtr object = AccessibleOf(WindowOf(*Button));
   ASSERT_NE(object, nullptr);
   VARIANT self{};
@@ -453,9 +457,20 @@ TEST_F(Win32PeersTest, ButtonAnswersByItsCaption) {
   VARIANT role{};
   ASSERT_EQ(object->get_accRole(self, &role), S_OK);
   EXPECT_EQ(role.lVal, ROLE_SYSTEM_PUSHBUTTON);
+  VARIANT state{};
+  ASSERT_EQ(object->get_accState(self, &state), S_OK);
+  EXPECT_EQ(state.lVal & (STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED);
   BSTR text = nullptr;
   ASSERT_EQ(object->get_accName(self, &text), S_OK);
-  EXPECT_EQ(Take(text), L"Fermer");
+  EXPECT_EQ(Take(text), L"Fermer");  // the caption as shown, without its "&"
+  ASSERT_EQ(object->get_accKeyboardShortcut(self, &text), S_OK);
+  EXPECT_EQ(Take(text), L"Alt+F");
+  // An accessible name of the control's own comes before the caption.
+  Button->SetAccessibleName("Fermer la visionneuse");
+  ASSERT_EQ(object->get_accName(self, &text), S_OK);
+  EXPECT_EQ(Take(text), L"Fermer la visionneuse");
+  ASSERT_EQ(object->accDoDefaultAction(self), S_OK);
+  EXPECT_TRUE(TurnUntil([&] { return Clicks == 1; }));
 }
 
 }  // namespace
