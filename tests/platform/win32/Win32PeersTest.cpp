@@ -237,33 +237,38 @@ TEST_F(Win32PeersTest, ShiftAndCtrlComeWithTheButton) {
 
 // Each way the grab goes during a left drag ends it at once with a left release and no click.
 TEST_F(Win32PeersTest, LostGrabEndsTheDrag) {
+  // Hidden until a case shows it: on show, the window manager may give it the keyboard.
+  HWND other = CreateWindowExW(0, L"STATIC", L"Other", WS_OVERLAPPEDWINDOW, 500, 400, 200, 100, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
   struct Case {
     const char* Name;
     void (*Lose)(Win32PeersTest&, HWND other);
     bool Deactivates;
   };
   const Case cases[] = {
-      {"another window takes the pointer", [](Win32PeersTest&, HWND other) { SetCapture(other); }, false},
-      {"the window is deactivated", [](Win32PeersTest&, HWND other) { SetForegroundWindow(other); }, true},
+      {"another window takes the pointer", [](Win32PeersTest&, HWND w) { SetCapture(w); }, false},
       {"the control is hidden", [](Win32PeersTest& t, HWND) { t.Item->SetVisible(false); }, false},
       {"its panel is hidden", [](Win32PeersTest& t, HWND) { t.Panel->SetVisible(false); }, false},
+      {"the window is deactivated",
+       [](Win32PeersTest&, HWND w) {
+         ShowWindow(w, SW_SHOW);
+         SetForegroundWindow(w);
+       },
+       true},
   };
+  int x = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Item->SetVisible(true);
-    Panel->SetVisible(true);
-    SetForegroundWindow(WindowOf(*Form));
     ASSERT_TRUE(TurnUntil([&] { return GetForegroundWindow() == WindowOf(*Form) && IsWindowVisible(WindowOf(*Item)); }));
-    // On show beside the form, without taking the keyboard from it.
-    HWND other = CreateWindowExW(0, L"STATIC", L"Other", WS_OVERLAPPEDWINDOW, 500, 400, 200, 100, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    ShowWindow(other, SW_SHOWNOACTIVATE);
-    ASSERT_TRUE(TurnUntil([&] { return GetForegroundWindow() == WindowOf(*Form); }));
     Item->Log.clear();
     Deactivations = 0;
-    MoveTo(*Item, 40, 20);
+    // Each case somewhere else: two presses in one place would make a double click.
+    x += 15;
+    MoveTo(*Item, x, 20);
+    ASSERT_TRUE(TurnUntil([&] { return !Item->Taken("move").empty(); }));
     Send({Mouse(MOUSEEVENTF_LEFTDOWN)});
     ASSERT_TRUE(TurnUntil([&] { return !Item->Taken("down").empty(); }));
+    ASSERT_TRUE(Item->Taken("up").empty());
     c.Lose(*this, other);
     EXPECT_TRUE(TurnUntil([&] { return !Item->Taken("up").empty(); }));
     if (c.Deactivates) {
@@ -271,11 +276,13 @@ TEST_F(Win32PeersTest, LostGrabEndsTheDrag) {
     }
     Send({Mouse(MOUSEEVENTF_LEFTUP)});
     TurnUntil([&] { return GetAsyncKeyState(VK_LBUTTON) >= 0; });
-    DestroyWindow(other);
-    TurnUntil([] { return false; }, 30ms);
-    EXPECT_EQ(Item->Taken("up"), (std::vector<TMouseRecord>{{"up", mbLeft, 0, 40, 20}}));
+    ReleaseCapture();
+    EXPECT_EQ(Item->Taken("up"), (std::vector<TMouseRecord>{{"up", mbLeft, 0, x, 20}}));
     EXPECT_TRUE(Item->Taken("click").empty());
+    Item->SetVisible(true);
+    Panel->SetVisible(true);
   }
+  DestroyWindow(other);
 }
 
 TEST_F(Win32PeersTest, HeldKeyRepeatsItsPressButComesUpOnce) {
@@ -356,6 +363,19 @@ TEST_F(Win32PeersTest, SchemeChangeRepaintsInTheNewColours) {
       TurnUntil([&] { return PixelAt(*Item, 50, 30) == after && PixelAt(*Form, 5, 5) == after; });
   SetSysColors(1, &index, &before);
   EXPECT_TRUE(repainted) << std::hex << PixelAt(*Item, 50, 30) << " " << PixelAt(*Form, 5, 5);
+}
+
+// SetSysColors repaints every window itself; a scheme's notice may come alone (another program
+// changed the colours while this one's windows were hidden or blocked): every control on the
+// window paints anew at the notice.
+TEST_F(Win32PeersTest, SchemeNoticeRepaintsEveryControl) {
+  Item->Square = {0, 0, 100, 60};
+  Item->Colour = RGB(0x30, 0x30, 0x30);
+  Item->Repaint();
+  ASSERT_TRUE(TurnUntil([&] { return PixelAt(*Item, 50, 30) == RGB(0x30, 0x30, 0x30); }));
+  Item->Colour = RGB(0x70, 0x20, 0x90);  // what it paints from now on, with nothing invalid yet
+  SendMessageW(WindowOf(*Form), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_TRUE(TurnUntil([&] { return PixelAt(*Item, 50, 30) == RGB(0x70, 0x20, 0x90); }));
 }
 
 struct TComReleaser {
