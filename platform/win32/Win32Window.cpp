@@ -60,11 +60,6 @@ TShiftState KeyShift() {
   return s;
 }
 
-bool IsPushButton(HWND window) {
-  if (window == nullptr || Win32PeerOf(window) == nullptr) return false;
-  return (SendMessageW(window, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
-}
-
 class Win32Window : public Win32Control, public TWindowPeer {
  public:
   explicit Win32Window(TForm& form) : Win32Control(&form, TNoWindow{}) {
@@ -153,13 +148,9 @@ class Win32Window : public Win32Control, public TWindowPeer {
       const std::weak_ptr<const void> alive = form->Alive();
       if (form->HandleKey(down, repeat, static_cast<Word>(m.wParam), KeyShift())) return true;
       if (alive.expired()) return true;
-      // Enter presses the button that has the focus, as the dialog keys would for a dialog.
-      HWND focus = GetFocus();
-      if (down && m.wParam == VK_RETURN && !(KeyShift() & (ssAlt | ssCtrl)) && IsPushButton(focus)) {
-        Win32PeerOf(focus)->Command(BN_CLICKED);
-        return true;
-      }
     }
+    // Tab, the access keys, Space and Enter on the button with the focus (which then shows as
+    // the default one), as in a dialog.
     return IsDialogMessageW(Handle(), &m) != FALSE;
   }
 
