@@ -66,6 +66,8 @@ if(ZOOMING_BUILD_TESTS)
   zooming_add_windows_test(platform_machine_limits_test SOURCES tests/platform/jpeg/MachineLimitsWin32Test.cpp
     LIBS platform_decode)
 
+  add_subdirectory(tests/platform/win32)
+
   # The fuzz target's corpora replayed through the decoder: the seeds, made first by the
   # corpus maker, and the folders in ZOOMING_JPEG_CORPORA (those fuzz/run.sh grows).
   set(ZOOMING_JPEG_CORPORA "" CACHE STRING "Further folders of JPEG fuzz inputs to replay")
