@@ -46,7 +46,7 @@ class Win32Button : public Win32Peer, public TButtonPeer {
 
   // "&" marks the access key, as in every Windows caption.
   void SetCaption(const std::string& caption) override {
-    if (Handle() != nullptr) SetWindowTextW(Handle(), Win32Wide(caption).c_str());
+    if (Handle() != nullptr) SetWindowTextW(Handle(), Widen(caption).c_str());
   }
   void SetFont(const TFont& font) override {
     FOwnFont = true;
