@@ -1,6 +1,7 @@
 // The zoom viewer: shows the frames 1.jpg to 8.jpg of the folder named on its command line, or
 // of the working directory, stepped by a jog slider. Its entry on Linux.
 #include <cstdlib>
+#include <initializer_list>
 
 #include "viewer/Main.h"
 
