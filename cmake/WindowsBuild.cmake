@@ -107,3 +107,6 @@ endif()
 if(ZOOMING_BUILD_BENCH)
   add_subdirectory(bench/win32)
 endif()
+
+# The program, zooming.exe, and its packages.
+add_subdirectory(packaging/windows)
