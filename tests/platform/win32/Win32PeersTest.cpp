@@ -320,6 +320,7 @@ TEST_F(Win32PeersTest, LostGrabEndsTheDrag) {
       {"another window takes the pointer", [](Win32PeersTest&, HWND w) { SetCapture(w); }, false},
       {"the control is hidden", [](Win32PeersTest& t, HWND) { t.Item->SetVisible(false); }, false},
       {"its panel is hidden", [](Win32PeersTest& t, HWND) { t.Panel->SetVisible(false); }, false},
+      {"the window is minimised", [](Win32PeersTest& t, HWND) { ShowWindow(WindowOf(*t.Form), SW_MINIMIZE); }, true},
       {"the window is deactivated",
        [](Win32PeersTest&, HWND w) {
          ShowWindow(w, SW_SHOW);
@@ -352,6 +353,14 @@ TEST_F(Win32PeersTest, LostGrabEndsTheDrag) {
     EXPECT_TRUE(Item->Taken("click").empty());
     Item->SetVisible(true);
     Panel->SetVisible(true);
+    if (IsIconic(WindowOf(*Form))) {
+      // Minimised, nothing can paint now; restored, the window has the keyboard back.
+      EXPECT_FALSE(Item->Peer()->CanPaintNow());
+      ShowWindow(WindowOf(*Form), SW_RESTORE);
+      SetForegroundWindow(WindowOf(*Form));
+    }
+    EXPECT_TRUE(TurnUntil([&] { return !IsIconic(WindowOf(*Form)); }));
+    EXPECT_TRUE(Item->Peer()->CanPaintNow());
   }
   DestroyWindow(other);
 }
