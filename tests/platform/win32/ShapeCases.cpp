@@ -83,6 +83,9 @@ void PaintSlider(slider::TNewTrackBar& s, TPaintPeer& painter) {
   thumb.HandlePaint(moved);
 }
 
+// A colour with low bits that 5-bit channels drop.
+constexpr TColor kOdd = RGBColor(0x17, 0x8F, 0xF3);
+
 struct TSliderRow {
   const char* Name;
   bool Horizontal;
@@ -97,11 +100,10 @@ struct TSliderRow {
 
 std::vector<TShapeCase> ShapeCases() {
   std::vector<TShapeCase> cases;
-  const TColor odd = RGBColor(0x17, 0x8F, 0xF3);  // low bits that 5-bit channels drop
   for (TPixelFormat format : {pf32bit, pf15bit}) {
     const std::string suffix = format == pf15bit ? "-15bit" : "-32bit";
-    cases.push_back({"fill" + suffix, 24, 16, format, [odd](TCanvas& c, TPaintPeer&) {
-                       c.Brush().Color = odd;
+    cases.push_back({"fill" + suffix, 24, 16, format, [](TCanvas& c, TPaintPeer&) {
+                       c.Brush().Color = kOdd;
                        c.FillRect({2, 3, 9, 11});
                        c.Brush().Color = clNavy;
                        c.FillRect({-4, 12, 30, 20});  // past three edges
@@ -112,13 +114,13 @@ std::vector<TShapeCase> ShapeCases() {
     // Outlines of every pen width the canvas is given, around rectangles from the smallest with
     // an inside to wider ones, filled and clear.
     for (int width = 1; width <= 4; ++width) {
-      cases.push_back({"frame-" + std::to_string(width) + suffix, 40, 28, format, [width, odd](TCanvas& c, TPaintPeer&) {
+      cases.push_back({"frame-" + std::to_string(width) + suffix, 40, 28, format, [width](TCanvas& c, TPaintPeer&) {
                          const TRect boxes[] = {{3, 3, 5, 5}, {8, 4, 11, 9}, {14, 3, 22, 9}, {25, 4, 38, 13},
                                                 {3, 15, 17, 25}, {21, 17, 24, 26}, {28, 16, 36, 18}};
                          int i = 0;
                          for (const TRect& b : boxes) {
                            c.Pen().Width = width;
-                           c.Pen().Color = i % 2 ? odd : clBlack;
+                           c.Pen().Color = i % 2 ? kOdd : clBlack;
                            c.Brush().Style = i % 3 == 0 ? bsClear : bsSolid;
                            c.Brush().Color = clYellow;
                            c.Rectangle(b.Left, b.Top, b.Right, b.Bottom);
