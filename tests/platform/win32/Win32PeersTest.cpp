@@ -233,6 +233,25 @@ TEST_F(Win32PeersTest, IconLeavesItsTransparentColourOut) {
   DeleteDC(dc);
 }
 
+TEST_F(Win32PeersTest, ButtonWritesInTheWindowsFontUntilItHasItsOwn) {
+  auto fontOf = [](HWND w) { return SendMessageW(w, WM_GETFONT, 0, 0); };
+  TFont big;
+  big.Name = "Tahoma";
+  big.Height = -16;
+  Form->SetFont(big);
+  EXPECT_NE(fontOf(WindowOf(*Form)), 0);
+  EXPECT_EQ(fontOf(WindowOf(*Button)), fontOf(WindowOf(*Form)));
+  TFont own = big;
+  own.Bold = true;
+  Button->SetFont(own);
+  const LRESULT buttons = fontOf(WindowOf(*Button));
+  EXPECT_NE(buttons, fontOf(WindowOf(*Form)));
+  TFont other = big;
+  other.Height = -20;
+  Form->SetFont(other);
+  EXPECT_EQ(fontOf(WindowOf(*Button)), buttons);
+}
+
 // The window destroyed by the system before the form is freed: each control is told its peer
 // went, and freeing the form afterwards touches no window.
 TEST_F(Win32PeersTest, WindowDestroyedFirstLeavesTheControlsWithoutPeers) {
