@@ -315,6 +315,20 @@ TEST_F(Win32PeersTest, ClickAndTheOtherButtons) {
   }
 }
 
+// A control that lets the pointer through (a label, an outline): the press is the panel's
+// beneath it, in the panel's coordinates.
+TEST_F(Win32PeersTest, MouseTransparentControlLetsThePressThrough) {
+  std::vector<TPoint> panelDowns;
+  Panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { panelDowns.push_back({x, y}); };
+  Item->Peer()->SetMouseTransparent(true);
+  MoveTo(*Item, 7, 9);
+  Send({Mouse(MOUSEEVENTF_LEFTDOWN), Mouse(MOUSEEVENTF_LEFTUP)});
+  ASSERT_TRUE(TurnUntil([&] { return !panelDowns.empty(); }));
+  EXPECT_EQ(panelDowns.front().X, 20 + 7);
+  EXPECT_EQ(panelDowns.front().Y, 30 + 9);
+  EXPECT_TRUE(Item->Taken("down").empty());
+}
+
 TEST_F(Win32PeersTest, ShiftAndCtrlComeWithTheButton) {
   MoveTo(*Item, 12, 13);
   ASSERT_TRUE(TurnUntil([&] { return !Item->Taken("move").empty(); }));
