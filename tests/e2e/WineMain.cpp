@@ -1,0 +1,77 @@
+// Entry of the end-to-end test of the program on a desktop with a window manager, as Wine wants
+// one: its own Xvfb, openbox on it, then a Qt GUI application on it for screenshots, then the
+// tests. The program under test is the first argument that GoogleTest leaves: a Windows
+// program (NAME.exe) runs under Wine in the environment given (WINEPREFIX and the like);
+// without one, the Linux viewer of this build.
+//   e2e_wine_test [GoogleTest flags] [PROGRAM]
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/WineProgram.h"
+#include "tests/e2e/XServer.h"
+
+namespace {
+
+// Starts openbox and waits until it manages the screen: it names itself on the root window.
+bool StartWindowManager(QProcess& wm) {
+  wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  wm.setStandardOutputFile(QProcess::nullDevice());
+  wm.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  wm.start("openbox", {});
+  if (!wm.waitForStarted(5000)) return false;
+  return e2e::WaitUntil(
+      [] {
+        const e2e::CommandResult r = e2e::RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        return r.Finished && r.ExitCode == 0 && r.Output.contains("window id");
+      },
+      std::chrono::milliseconds(10000));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: %s [GoogleTest flags] [PROGRAM]\n", argv[0]);
+    return 2;
+  }
+  if (argc == 2) e2e::SetProgramUnderTest(QString::fromLocal8Bit(argv[1]));
+
+  e2e::XServer server;
+  std::string error;
+  if (!server.Start(error)) {
+    std::fprintf(stderr, "e2e: cannot start Xvfb: %s\n", error.c_str());
+    return 1;
+  }
+  setenv("DISPLAY", server.DisplayName().c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QTemporaryDir runtime;  // created 0700, as Qt wants its runtime folder
+  if (!std::getenv("XDG_RUNTIME_DIR") && runtime.isValid()) setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
+
+  int result = 1;
+  {
+    QGuiApplication app(argc, argv);
+    QProcess wm;
+    if (!StartWindowManager(wm)) {
+      std::fprintf(stderr, "e2e: openbox did not start on %s\n", server.DisplayName().c_str());
+      return 1;
+    }
+    e2e::X11Desktop desktop;
+    e2e::SetDesktop(&desktop);
+    result = RUN_ALL_TESTS();
+    wm.terminate();
+    wm.waitForFinished(3000);
+  }
+  server.Stop();
+  return result;
+}
