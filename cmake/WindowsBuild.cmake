@@ -30,6 +30,9 @@ add_library(platform_decode STATIC platform/jpeg/JpegDecoder.cpp platform/jpeg/D
   platform/jpeg/MachineLimitsWin32.cpp)
 target_link_libraries(platform_decode PUBLIC JPEG::JPEG Threads::Threads)
 
+# The Windows backend under the core.
+add_subdirectory(platform/win32)
+
 if(ZOOMING_BUILD_TESTS)
   enable_testing()
   # GoogleTest from Debian's sources (libgtest-dev), built with its own flags, not ours.
@@ -83,3 +86,6 @@ endif()
 if(ZOOMING_BUILD_BENCH)
   add_subdirectory(bench/win32)
 endif()
+
+# The program, zooming.exe, and its packages.
+add_subdirectory(packaging/windows)
