@@ -2,8 +2,9 @@
 // one: its own Xvfb, openbox on it, then a Qt GUI application on it for screenshots, then the
 // tests. The program under test is the first argument that GoogleTest leaves: a Windows
 // program (NAME.exe) runs under Wine in the environment given (WINEPREFIX and the like);
-// without one, the Linux viewer of this build.
-//   e2e_wine_test [GoogleTest flags] [PROGRAM]
+// without one, the Linux viewer of this build. With --installer, the Windows program's installer
+// is tried too: installed silently into the Wine prefix, run from there, uninstalled.
+//   e2e_wine_test [GoogleTest flags] [--installer=SETUP.exe] [PROGRAM]
 #include <signal.h>
 #include <sys/prctl.h>
 
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -41,11 +43,18 @@ bool StartWindowManager(QProcess& wm) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: %s [GoogleTest flags] [PROGRAM]\n", argv[0]);
-    return 2;
+  int programs = 0;
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg.startsWith("--installer=")) {
+      e2e::SetInstallerUnderTest(arg.mid(static_cast<int>(std::strlen("--installer="))));
+    } else if (!arg.startsWith('-') && programs++ == 0) {
+      e2e::SetProgramUnderTest(arg);
+    } else {
+      std::fprintf(stderr, "usage: %s [GoogleTest flags] [--installer=SETUP.exe] [PROGRAM]\n", argv[0]);
+      return 2;
+    }
   }
-  if (argc == 2) e2e::SetProgramUnderTest(QString::fromLocal8Bit(argv[1]));
 
   e2e::XServer server;
   std::string error;

@@ -1,8 +1,10 @@
 // The real program on a desktop with a window manager, as a Windows user meets it under Wine:
 // the window shows frame 1, a drag one notch up steps every 700 ms until it is let go, an empty
 // frame file opens the error box and the viewer goes on after Enter, and Enter ends the program
-// with status 0. Judged only by what the screen shows and by a plain clock; each step's times
-// are printed.
+// with status 0; and, given the installer, the program installed, run and uninstalled. Judged
+// by what the screen shows and by a plain clock; each step's times are printed.
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 
@@ -25,12 +27,18 @@ QString& ProgramFile() {
   static QString file = ZOOMING_PROGRAM;
   return file;
 }
+QString& InstallerFile() {
+  static QString file;
+  return file;
+}
 }  // namespace
 
 void SetProgramUnderTest(const QString& path) { ProgramFile() = path; }
 bool UnderWine() { return ProgramFile().endsWith(".exe", Qt::CaseInsensitive); }
 QString ProgramCommand() { return UnderWine() ? QString("wine") : ProgramFile(); }
 QStringList ProgramCommandArguments() { return UnderWine() ? QStringList{ProgramFile()} : QStringList{}; }
+void SetInstallerUnderTest(const QString& path) { InstallerFile() = path; }
+QString InstallerUnderTest() { return InstallerFile(); }
 
 namespace {
 
@@ -202,6 +210,101 @@ TEST_F(OnTheDesktop, EnterPressesFermerAndTheProgramEndsWithStatus0) {
   EXPECT_EQ(FProgram.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(FProgram.exitCode(), 0);
   EXPECT_TRUE(WindowGone()) << "the window is still on the screen";
+}
+
+
+// The installer, silent with /S: the program and its sample in Program Files, a Start-menu
+// shortcut, an entry in the system's list of programs; the program runs from there on the
+// installed sample; the uninstaller, silent too, takes all of it away.
+class Installed : public OnTheDesktop {
+ protected:
+  static constexpr const char* kFolder = "C:\\Program Files\\Zooming";
+  static constexpr const char* kShortcut = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Zooming.lnk";
+  static constexpr const char* kUninstallKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zooming";
+
+  void SetUp() override {
+    if (InstallerUnderTest().isEmpty()) GTEST_SKIP() << "no installer given (--installer=SETUP.exe)";
+    ASSERT_TRUE(UnderWine()) << "the installer is tried with the Windows program: give zooming.exe too";
+    FPrefix = qEnvironmentVariable("WINEPREFIX");
+    ASSERT_FALSE(FPrefix.isEmpty()) << "WINEPREFIX names no Wine prefix";
+    // Wine would copy the shortcut into this machine's own menus, outside the prefix.
+    const QString overrides = qEnvironmentVariable("WINEDLLOVERRIDES");
+    qputenv("WINEDLLOVERRIDES", (overrides.isEmpty() ? QString() : overrides + ";").toLocal8Bit() + "winemenubuilder.exe=d");
+    ASSERT_NO_FATAL_FAILURE(OnTheDesktop::SetUp());
+  }
+
+  // Installs before the program starts; the program is the installed one.
+  void BeforeStart() override {
+    ASSERT_FALSE(QFileInfo::exists(InPrefix(kFolder))) << "already installed";
+    FBefore = FilesOnDriveC();
+    const auto start = Clock::now();
+    const CommandResult r = RunTool("wine", {InstallerUnderTest(), "/S"}, 60s);
+    ASSERT_TRUE(r.Finished && r.ExitCode == 0) << "the installer failed: " << r.Output.toStdString();
+    Report("installed with /S", Ms(Clock::now() - start));
+  }
+  QString Program() const override { return "wine"; }
+  QStringList Arguments() const override {
+    return {QString(kFolder) + "\\zooming.exe", QString(kFolder) + "\\sample"};
+  }
+
+  // Where a path on drive C: stands in the prefix.
+  QString InPrefix(const QString& windowsPath) const {
+    return FPrefix + "/drive_c/" + QString(windowsPath).mid(3).replace('\\', '/');
+  }
+  // Every file and folder on drive C:, but the temporary folders: the uninstaller runs from a
+  // copy of itself there, which Windows removes at its next start.
+  QStringList FilesOnDriveC() const {
+    QStringList files;
+    const QDir drive(FPrefix + "/drive_c");
+    QDirIterator it(drive.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = drive.relativeFilePath(it.next());
+      if (!path.contains("/Temp", Qt::CaseInsensitive)) files << path;
+    }
+    files.sort();
+    return files;
+  }
+  CommandResult QueryUninstallEntry() const { return RunTool("wine", {"reg", "query", kUninstallKey, "/v", "DisplayName"}, 30s); }
+
+  QString FPrefix;
+  QStringList FBefore;
+};
+
+TEST_F(Installed, RunsFromProgramFilesAndTheUninstallerLeavesNothing) {
+  QStringList installed{"zooming.exe", "uninstall.exe", "LICENSE", "README.txt"};
+  for (int i = 1; i <= 8; ++i) installed << "sample\\" + QString::number(i) + ".jpg";
+  for (const QString& file : installed)
+    EXPECT_TRUE(QFileInfo::exists(InPrefix(QString(kFolder) + "\\" + file))) << file.toStdString() << " is not installed";
+  EXPECT_TRUE(QFileInfo::exists(InPrefix(kShortcut))) << "no shortcut in the Start menu";
+  const CommandResult entry = QueryUninstallEntry();
+  EXPECT_TRUE(entry.Finished && entry.ExitCode == 0 && entry.Output.contains("Zooming"))
+      << "no entry in the list of programs: " << entry.Output.toStdString();
+
+  // The installed program, on the installed sample.
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
+  Report("frame 1 of the installed sample after launch", Ms(Clock::now() - FLaunch));
+  ASSERT_NO_FATAL_FAILURE(FocusWindow());
+  ASSERT_EQ(TheDesktop().TapKeys({"Return"}), "");
+  ASSERT_TRUE(FProgram.waitForFinished(5000)) << "the installed program is still running";
+  EXPECT_EQ(FProgram.exitCode(), 0);
+
+  // The uninstaller hands over to its copy and returns at once: its work is done once the
+  // folder is gone.
+  const auto start = Clock::now();
+  const CommandResult r = RunTool("wine", {QString(kFolder) + "\\uninstall.exe", "/S"}, 60s);
+  ASSERT_TRUE(r.Finished && r.ExitCode == 0) << "the uninstaller failed: " << r.Output.toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return !QFileInfo::exists(InPrefix(kFolder)); }, 30s))
+      << "the program's folder is still there";
+  Report("uninstalled with /S", Ms(Clock::now() - start));
+  EXPECT_FALSE(QFileInfo::exists(InPrefix(kShortcut))) << "the shortcut is still in the Start menu";
+  const CommandResult gone = QueryUninstallEntry();
+  EXPECT_TRUE(gone.Finished && gone.ExitCode != 0) << "the entry is still in the list of programs";
+  const QStringList after = FilesOnDriveC();
+  QStringList left;
+  for (const QString& file : after)
+    if (!FBefore.contains(file)) left << file;
+  EXPECT_TRUE(left.isEmpty()) << "left on drive C: " << left.join(", ").toStdString();
 }
 
 }  // namespace
