@@ -57,11 +57,13 @@ ctest --output-on-failure -j"$(nproc)" --timeout 600
 
 # The end-to-end test: zooming.exe as its user meets it, driven and read by a Linux program of
 # the Linux build (build/, which CI builds first; built here when it is not), on a desktop of its
-# own (Xvfb and openbox), in this pass's Wine prefix.
+# own (Xvfb and openbox), in this pass's Wine prefix; then the installer, installed, run and
+# uninstalled silently there.
 exe="$build/viewer/zooming.exe"
 if [ -f "$exe" ]; then
+  installer=$(find "$build" -maxdepth 1 -name 'zooming-*-win64-setup.exe' | head -n1)
   BUILD_TARGETS=e2e_wine_test "$root/scripts/build.sh" "$root/build" -DZOOMING_WERROR=ON
-  "$root/build/tests/e2e/e2e_wine_test" "$exe"
+  "$root/build/tests/e2e/e2e_wine_test" ${installer:+"--installer=$installer"} "$exe"
 else
   echo "test-windows: no $exe, no end-to-end test" >&2
 fi
