@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -227,10 +228,21 @@ class Installed : public OnTheDesktop {
     ASSERT_TRUE(UnderWine()) << "the installer is tried with the Windows program: give zooming.exe too";
     FPrefix = qEnvironmentVariable("WINEPREFIX");
     ASSERT_FALSE(FPrefix.isEmpty()) << "WINEPREFIX names no Wine prefix";
-    // Wine would copy the shortcut into this machine's own menus, outside the prefix.
-    const QString overrides = qEnvironmentVariable("WINEDLLOVERRIDES");
-    qputenv("WINEDLLOVERRIDES", (overrides.isEmpty() ? QString() : overrides + ";").toLocal8Bit() + "winemenubuilder.exe=d");
+    // Wine copies a shortcut into the menus of this machine's user: into folders of the test's
+    // own instead. (Turned off, Wine waits 10 s for it with every shortcut the installer makes.)
+    ASSERT_TRUE(FMenus.isValid());
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+      FSaved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+      qputenv(name, QFile::encodeName(FMenus.filePath(name)));
+    }
     ASSERT_NO_FATAL_FAILURE(OnTheDesktop::SetUp());
+  }
+  void TearDown() override {
+    OnTheDesktop::TearDown();
+    for (const Saved& v : FSaved) {
+      if (v.Set) qputenv(v.Name, v.Value);
+      else qunsetenv(v.Name);
+    }
   }
 
   // Installs before the program starts; the program is the installed one.
@@ -267,6 +279,13 @@ class Installed : public OnTheDesktop {
   }
   CommandResult QueryUninstallEntry() const { return RunTool("wine", {"reg", "query", kUninstallKey, "/v", "DisplayName"}, 30s); }
 
+  struct Saved {
+    const char* Name;
+    QByteArray Value;
+    bool Set;
+  };
+  QTemporaryDir FMenus;
+  std::vector<Saved> FSaved;
   QString FPrefix;
   QStringList FBefore;
 };
