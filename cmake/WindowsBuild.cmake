@@ -30,6 +30,22 @@ add_library(platform_decode STATIC platform/jpeg/JpegDecoder.cpp platform/jpeg/D
   platform/jpeg/MachineLimitsWin32.cpp)
 target_link_libraries(platform_decode PUBLIC JPEG::JPEG Threads::Threads)
 
+# What the Win32 backend and the program stand on, as on Linux but without Qt: the component
+# core, the slider, the JPEG picture with the Windows file read, and the viewer's own controls
+# with the announcer. The core calls DefaultBackend(), which the backend defines.
+add_library(platform_core STATIC platform/core/Application.cpp platform/core/Backend.cpp
+  platform/core/Bitmap.cpp platform/core/Canvas.cpp platform/core/Component.cpp platform/core/Controls.cpp
+  platform/core/Form.cpp platform/core/Guard.cpp platform/core/Image.cpp platform/core/Panel.cpp
+  platform/core/Picture.cpp platform/core/SystemColors.cpp)
+target_link_libraries(platform_core PUBLIC platform_types)
+add_library(newtrackbar STATIC slider/UNewTrackBar.cpp slider/NewTrackBarDefinition.cpp)
+target_link_libraries(newtrackbar PUBLIC platform_core track_geometry)
+add_library(platform_jpeg STATIC platform/jpeg/JPEGImage.cpp platform/jpeg/FileReadWin32.cpp)
+target_link_libraries(platform_jpeg PUBLIC platform_core platform_decode)
+add_library(platform_announcer STATIC platform/core/Label.cpp platform/core/Shape.cpp platform/core/BitBtn.cpp
+  platform/core/Timer.cpp platform/a11y/Announcer.cpp)
+target_link_libraries(platform_announcer PUBLIC platform_core)
+
 # The Windows backend under the core.
 add_subdirectory(platform/win32)
 
@@ -65,6 +81,11 @@ if(ZOOMING_BUILD_TESTS)
     LIBS platform_decode)
   zooming_add_windows_test(platform_machine_limits_test SOURCES tests/platform/jpeg/MachineLimitsWin32Test.cpp
     LIBS platform_decode)
+  # The core's rules, the file read and the announcer on the fake backend.
+  zooming_add_windows_test(platform_core_rules_test SOURCES tests/platform/core/TimerRulesTest.cpp
+    tests/platform/core/ControlRulesTest.cpp tests/support/FakeBackend.cpp LIBS platform_announcer)
+
+  add_subdirectory(tests/platform/win32)
 
   # The fuzz target's corpora replayed through the decoder: the seeds, made first by the
   # corpus maker, and the folders in ZOOMING_JPEG_CORPORA (those fuzz/run.sh grows).
@@ -81,6 +102,20 @@ if(ZOOMING_BUILD_TESTS)
     SOURCES tests/fuzz/JpegCorpusReplayTest.cpp fuzz/DecoderCheck.cpp LIBS platform_decode
     ARGS ${seeds}/jpeg ${ZOOMING_JPEG_CORPORA})
   set_tests_properties(jpeg_corpus_replay_test PROPERTIES FIXTURES_REQUIRED jpeg_seeds)
+
+  # The USER32 peers on real windows, driven by the system's own input.
+  if(NOT TARGET platform_core)
+    # Until the Qt-free core has its library here: the core's sources, for this test alone.
+    file(GLOB peers_core_sources ${PROJECT_SOURCE_DIR}/platform/core/*.cpp)
+    list(REMOVE_ITEM peers_core_sources ${PROJECT_SOURCE_DIR}/platform/core/Types.cpp)
+    add_library(peers_core STATIC ${peers_core_sources})
+    target_link_libraries(peers_core PUBLIC platform_types)
+    set(peers_core_lib peers_core)
+  else()
+    set(peers_core_lib platform_core)
+  endif()
+  zooming_add_windows_test(platform_win32_peers_test SOURCES tests/platform/win32/Win32PeersTest.cpp
+    LIBS ${peers_core_lib} platform_win32 oleacc)
 endif()
 
 if(ZOOMING_BUILD_BENCH)

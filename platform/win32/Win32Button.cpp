@@ -2,6 +2,7 @@
 // and its access key (the dialog keys of the window: alone or with Alt) press it.
 #include <utility>
 
+#include "platform/win32/Win32Accessible.h"
 #include "platform/win32/Win32Control.h"
 
 #include <commctrl.h>
@@ -45,7 +46,7 @@ class Win32Button : public Win32Peer, public TButtonPeer {
 
   // "&" marks the access key, as in every Windows caption.
   void SetCaption(const std::string& caption) override {
-    if (Handle() != nullptr) SetWindowTextW(Handle(), Widen(caption).c_str());
+    if (Handle() != nullptr) SetWindowTextW(Handle(), Win32Wide(caption).c_str());
   }
   void SetFont(const TFont& font) override {
     FOwnFont = true;
@@ -61,9 +62,11 @@ class Win32Button : public Win32Peer, public TButtonPeer {
   }
 
  protected:
-  LRESULT Message(UINT message, WPARAM, LPARAM, bool& handled) override {
+  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
     handled = false;
     switch (message) {
+      case WM_GETOBJECT:
+        return AnswerButtonGetObject(Handle(), wParam, lParam, handled);
       case WM_SETFOCUS:
         // The button with the focus is the one Enter presses: it shows as the default.
         SendMessageW(Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);

@@ -60,17 +60,6 @@ TShiftState KeyShift() {
   return s;
 }
 
-// The forms' windows that are on show; the program ends when the last one closes.
-std::vector<HWND>& Shown() {
-  static std::vector<HWND> windows;
-  return windows;
-}
-
-bool IsPushButton(HWND window) {
-  if (window == nullptr || Win32PeerOf(window) == nullptr) return false;
-  return (SendMessageW(window, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
-}
-
 class Win32Window : public Win32Control, public TWindowPeer {
  public:
   explicit Win32Window(TForm& form) : Win32Control(&form, TNoWindow{}) {
@@ -80,7 +69,6 @@ class Win32Window : public Win32Control, public TWindowPeer {
     SetOpaque(true);
   }
   ~Win32Window() override {
-    Forget();
     // The icons go after the window that shows them.
     DestroyNow();
     for (HICON icon : FIcons) DestroyIcon(icon);
@@ -100,7 +88,7 @@ class Win32Window : public Win32Control, public TWindowPeer {
   }
 
   void SetCaption(const std::string& caption) override {
-    if (Handle() != nullptr) SetWindowTextW(Handle(), Widen(caption).c_str());
+    if (Handle() != nullptr) SetWindowTextW(Handle(), Win32Wide(caption).c_str());
   }
 
   void SetIcon(int width, int height, const TColor* pixels, TColor transparent) override {
@@ -134,7 +122,6 @@ class Win32Window : public Win32Control, public TWindowPeer {
 
   void Show() override {
     if (Handle() == nullptr) return;
-    if (std::find(Shown().begin(), Shown().end(), Handle()) == Shown().end()) Shown().push_back(Handle());
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
     // The first control that takes the keyboard has the focus from the start.
@@ -143,9 +130,10 @@ class Win32Window : public Win32Control, public TWindowPeer {
   }
 
   void Close() override {
+    if (Handle() == nullptr || !IsWindowVisible(Handle())) return;
     Hide();
-    // As on the other desktops, the program ends once its last window has closed.
-    if (Shown().empty()) PostQuitMessage(0);
+    // The program ends once its last window has closed.
+    Win32WindowClosed(Handle());
   }
 
   // The window's keys, then the dialog keys; true when the message is taken.
@@ -160,13 +148,9 @@ class Win32Window : public Win32Control, public TWindowPeer {
       const std::weak_ptr<const void> alive = form->Alive();
       if (form->HandleKey(down, repeat, static_cast<Word>(m.wParam), KeyShift())) return true;
       if (alive.expired()) return true;
-      // Enter presses the button that has the focus, as the dialog keys would for a dialog.
-      HWND focus = GetFocus();
-      if (down && m.wParam == VK_RETURN && !(KeyShift() & (ssAlt | ssCtrl)) && IsPushButton(focus)) {
-        Win32PeerOf(focus)->Command(BN_CLICKED);
-        return true;
-      }
     }
+    // Tab, the access keys, Space and Enter on the button with the focus (which then shows as
+    // the default one), as in a dialog.
     return IsDialogMessageW(Handle(), &m) != FALSE;
   }
 
@@ -234,12 +218,7 @@ class Win32Window : public Win32Control, public TWindowPeer {
 
  private:
   void Hide() {
-    Forget();
     if (Handle() != nullptr) ShowWindow(Handle(), SW_HIDE);
-  }
-  void Forget() {
-    auto& shown = Shown();
-    shown.erase(std::remove(shown.begin(), shown.end(), Handle()), shown.end());
   }
 
   static void ForwardColours(HWND window) {
