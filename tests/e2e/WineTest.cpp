@@ -214,14 +214,12 @@ TEST_F(OnTheDesktop, EnterPressesFermerAndTheProgramEndsWithStatus0) {
 }
 
 
-// The installer, silent with /S: the program and its sample in Program Files, a Start-menu
-// shortcut, an entry in the system's list of programs; the program runs from there on the
-// installed sample; the uninstaller, silent too, takes all of it away.
+// The installed program: installed silently (/S), it runs from Program Files on the installed
+// sample; once uninstalled silently, drive C: holds what it held before. (What the installer
+// puts where, and what the uninstaller removes by name, the Windows pass's package tests check.)
 class Installed : public OnTheDesktop {
  protected:
   static constexpr const char* kFolder = "C:\\Program Files\\Zooming";
-  static constexpr const char* kShortcut = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Zooming.lnk";
-  static constexpr const char* kUninstallKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zooming";
 
   void SetUp() override {
     if (InstallerUnderTest().isEmpty()) GTEST_SKIP() << "no installer given (--installer=SETUP.exe)";
@@ -277,7 +275,6 @@ class Installed : public OnTheDesktop {
     files.sort();
     return files;
   }
-  CommandResult QueryUninstallEntry() const { return RunTool("wine", {"reg", "query", kUninstallKey, "/v", "DisplayName"}, 30s); }
 
   struct Saved {
     const char* Name;
@@ -291,15 +288,6 @@ class Installed : public OnTheDesktop {
 };
 
 TEST_F(Installed, RunsFromProgramFilesAndTheUninstallerLeavesNothing) {
-  QStringList installed{"zooming.exe", "uninstall.exe", "LICENSE", "README.txt"};
-  for (int i = 1; i <= 8; ++i) installed << "sample\\" + QString::number(i) + ".jpg";
-  for (const QString& file : installed)
-    EXPECT_TRUE(QFileInfo::exists(InPrefix(QString(kFolder) + "\\" + file))) << file.toStdString() << " is not installed";
-  EXPECT_TRUE(QFileInfo::exists(InPrefix(kShortcut))) << "no shortcut in the Start menu";
-  const CommandResult entry = QueryUninstallEntry();
-  EXPECT_TRUE(entry.Finished && entry.ExitCode == 0 && entry.Output.contains("Zooming"))
-      << "no entry in the list of programs: " << entry.Output.toStdString();
-
   // The installed program, on the installed sample.
   ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
   Report("frame 1 of the installed sample after launch", Ms(Clock::now() - FLaunch));
@@ -316,9 +304,6 @@ TEST_F(Installed, RunsFromProgramFilesAndTheUninstallerLeavesNothing) {
   ASSERT_TRUE(WaitUntil([&] { return !QFileInfo::exists(InPrefix(kFolder)); }, 30s))
       << "the program's folder is still there";
   Report("uninstalled with /S", Ms(Clock::now() - start));
-  EXPECT_FALSE(QFileInfo::exists(InPrefix(kShortcut))) << "the shortcut is still in the Start menu";
-  const CommandResult gone = QueryUninstallEntry();
-  EXPECT_TRUE(gone.Finished && gone.ExitCode != 0) << "the entry is still in the list of programs";
   const QStringList after = FilesOnDriveC();
   QStringList left;
   for (const QString& file : after)
