@@ -105,20 +105,6 @@ if(ZOOMING_BUILD_TESTS)
     SOURCES tests/fuzz/JpegCorpusReplayTest.cpp fuzz/DecoderCheck.cpp LIBS platform_decode
     ARGS ${seeds}/jpeg ${ZOOMING_JPEG_CORPORA})
   set_tests_properties(jpeg_corpus_replay_test PROPERTIES FIXTURES_REQUIRED jpeg_seeds)
-
-  # The USER32 peers on real windows, driven by the system's own input.
-  if(NOT TARGET platform_core)
-    # Until the Qt-free core has its library here: the core's sources, for this test alone.
-    file(GLOB peers_core_sources ${PROJECT_SOURCE_DIR}/platform/core/*.cpp)
-    list(REMOVE_ITEM peers_core_sources ${PROJECT_SOURCE_DIR}/platform/core/Types.cpp)
-    add_library(peers_core STATIC ${peers_core_sources})
-    target_link_libraries(peers_core PUBLIC platform_types)
-    set(peers_core_lib peers_core)
-  else()
-    set(peers_core_lib platform_core)
-  endif()
-  zooming_add_windows_test(platform_win32_peers_test SOURCES tests/platform/win32/Win32PeersTest.cpp
-    LIBS ${peers_core_lib} platform_win32 oleacc)
 endif()
 
 if(ZOOMING_BUILD_BENCH)

@@ -41,7 +41,7 @@ LONG RoleOf(TAccessibleRole role) {
 }
 
 BSTR ToBstr(const std::string& text) {
-  const std::wstring wide = Win32Wide(text);
+  const std::wstring wide = Widen(text);
   return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 

@@ -47,6 +47,14 @@ bool Within(HWND window, HWND ancestor) {
 
 }  // namespace
 
+std::wstring Widen(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(std::max(n, 0)), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
 HFONT FontOf(const TFont& font) {
   // Few fonts are used, each many times: they are made once and never freed.
   static std::vector<std::pair<TFont, HFONT>> fonts;
@@ -58,7 +66,7 @@ HFONT FontOf(const TFont& font) {
   lf.lfHeight = font.Height;
   lf.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
   lf.lfCharSet = DEFAULT_CHARSET;
-  const std::wstring face = Win32Wide(font.Name).substr(0, LF_FACESIZE - 1);
+  const std::wstring face = Widen(font.Name).substr(0, LF_FACESIZE - 1);
   std::copy(face.begin(), face.end(), lf.lfFaceName);
   HFONT handle = CreateFontIndirectW(&lf);
   if (handle != nullptr) fonts.emplace_back(font, handle);

@@ -101,6 +101,9 @@ class Win32Control : public Win32Peer {
 /// The class name of the generic control's windows, registered on first use.
 const wchar_t* ControlClassName();
 
+/// UTF-8 text as Windows' wide (UTF-16) text, for the wide API.
+std::wstring Widen(const std::string& text);
+
 /// An HFONT for font, made once for each font and kept for the program's life.
 HFONT FontOf(const TFont& font);
 

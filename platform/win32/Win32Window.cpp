@@ -60,6 +60,12 @@ TShiftState KeyShift() {
   return s;
 }
 
+// The forms' windows on show: the program ends as the last one closes.
+std::vector<HWND>& Shown() {
+  static std::vector<HWND> windows;
+  return windows;
+}
+
 class Win32Window : public Win32Control, public TWindowPeer {
  public:
   explicit Win32Window(TForm& form) : Win32Control(&form, TNoWindow{}) {
@@ -69,6 +75,7 @@ class Win32Window : public Win32Control, public TWindowPeer {
     SetOpaque(true);
   }
   ~Win32Window() override {
+    Forget();
     // The icons go after the window that shows them.
     DestroyNow();
     for (HICON icon : FIcons) DestroyIcon(icon);
@@ -88,7 +95,7 @@ class Win32Window : public Win32Control, public TWindowPeer {
   }
 
   void SetCaption(const std::string& caption) override {
-    if (Handle() != nullptr) SetWindowTextW(Handle(), Win32Wide(caption).c_str());
+    if (Handle() != nullptr) SetWindowTextW(Handle(), Widen(caption).c_str());
   }
 
   void SetIcon(int width, int height, const TColor* pixels, TColor transparent) override {
@@ -122,6 +129,7 @@ class Win32Window : public Win32Control, public TWindowPeer {
 
   void Show() override {
     if (Handle() == nullptr) return;
+    if (std::find(Shown().begin(), Shown().end(), Handle()) == Shown().end()) Shown().push_back(Handle());
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
     // The first control that takes the keyboard has the focus from the start.
@@ -132,8 +140,8 @@ class Win32Window : public Win32Control, public TWindowPeer {
   void Close() override {
     if (Handle() == nullptr || !IsWindowVisible(Handle())) return;
     Hide();
-    // The program ends once its last window has closed.
-    Win32WindowClosed(Handle());
+    // As on the other desktops, the program ends once its last window has closed.
+    if (Shown().empty()) PostQuitMessage(0);
   }
 
   // The window's keys, then the dialog keys; true when the message is taken.
@@ -218,7 +226,12 @@ class Win32Window : public Win32Control, public TWindowPeer {
 
  private:
   void Hide() {
+    Forget();
     if (Handle() != nullptr) ShowWindow(Handle(), SW_HIDE);
+  }
+  void Forget() {
+    auto& shown = Shown();
+    shown.erase(std::remove(shown.begin(), shown.end(), Handle()), shown.end());
   }
 
   static void ForwardColours(HWND window) {

@@ -16,6 +16,8 @@
 #include "platform/core/Shape.h"
 #include "platform/core/SystemColors.h"
 #include "platform/win32/Win32Peers.h"
+#include "slider/NewTrackBarDefinition.h"
+#include "slider/UNewTrackBar.h"
 
 #include <oleacc.h>
 
@@ -440,6 +442,58 @@ TEST_F(Win32PeersTest, SliderAnswersWithItsFacts) {
   delete Item;
   Item = nullptr;
   EXPECT_EQ(object->get_accName(self, &text), CO_E_OBJNOTCONNECTED);
+}
+
+// The value changes that reached an out-of-context event hook of this thread.
+std::vector<HWND> GValueChanges;
+
+void CALLBACK OnValueChange(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  if (event == EVENT_OBJECT_VALUECHANGE && object == OBJID_CLIENT && child == CHILDID_SELF) {
+    GValueChanges.push_back(window);
+  }
+}
+
+// The real slider, as the viewer has it: a slider named "Curseur" with its position as value,
+// its thumb a part of it, and each new position told.
+TEST_F(Win32PeersTest, SliderTellsItsPosition) {
+  auto* jog = new slider::TNewTrackBar(Form.get());
+  jog->SetParent(Form.get());
+  slider::TNewTrackBarDefinition definition;
+  definition.Left = 230;
+  definition.Top = 5;
+  definition.Width = 50;
+  definition.Height = 150;
+  definition.Range = 6;
+  slider::ReadNewTrackBar(*jog, definition);
+  jog->SetPosition(3);
+  ASSERT_TRUE(TurnUntil([&] { return IsWindowVisible(WindowOf(*jog)); }));
+  TAccessiblePtr object = AccessibleOf(WindowOf(*jog));
+  ASSERT_NE(object, nullptr);
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role{};
+  ASSERT_EQ(object->get_accRole(self, &role), S_OK);
+  EXPECT_EQ(role.lVal, ROLE_SYSTEM_SLIDER);
+  BSTR text = nullptr;
+  ASSERT_EQ(object->get_accName(self, &text), S_OK);
+  EXPECT_EQ(Take(text), L"Curseur");
+  ASSERT_EQ(object->get_accValue(self, &text), S_OK);
+  EXPECT_EQ(Take(text), L"3");
+  LONG children = -1;
+  ASSERT_EQ(object->get_accChildCount(&children), S_OK);
+  EXPECT_EQ(children, 0);
+  GValueChanges.clear();
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, OnValueChange,
+                                       GetCurrentProcessId(), GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  jog->SetPosition(5);
+  const bool told = TurnUntil([&] { return !GValueChanges.empty(); });
+  UnhookWinEvent(hook);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(GValueChanges, std::vector<HWND>{WindowOf(*jog)});
+  ASSERT_EQ(object->get_accValue(self, &text), S_OK);
+  EXPECT_EQ(Take(text), L"5");
 }
 
 TEST_F(Win32PeersTest, DecorativeControlsStayOutOfTheTree) {
