@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/ViewerOnScreen.h"
 #include "tests/e2e/WineProgram.h"
 #include "tests/e2e/XServer.h"
 
@@ -37,6 +39,36 @@ bool StartWindowManager(QProcess& wm) {
         return r.Finished && r.ExitCode == 0 && r.Output.contains("window id");
       },
       std::chrono::milliseconds(10000));
+}
+
+// Under Wine, a Windows process kept up for the whole run (a console waiting on its input), and
+// the program started once and waited for. Wine stops its own processes (the desktop, the
+// services) a few seconds after the last program ends, and a start that finds them gone waits
+// 3 to 10 s for them: longer than a test waits for the window.
+bool WarmUpWine(QProcess& keeper) {
+  keeper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  keeper.setStandardOutputFile(QProcess::nullDevice());
+  keeper.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  keeper.start("wine", {"cmd", "/k"});
+  if (!keeper.waitForStarted(5000)) return false;
+
+  QProcess program;
+  program.setWorkingDirectory(ZOOMING_FRAMES_DIR);
+  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  program.start(e2e::ProgramCommand(), e2e::ProgramCommandArguments());
+  if (!program.waitForStarted(5000)) return false;
+  const bool shown = e2e::WaitUntil(
+      [] {
+        const e2e::CommandResult r = e2e::Xdotool({"search", "--onlyvisible", "--name", "^Zooming$"});
+        return r.Finished && r.ExitCode == 0;
+      },
+      std::chrono::milliseconds(60000));
+  program.kill();
+  program.waitForFinished(5000);
+  return shown && e2e::WaitUntil(
+                      [] { return e2e::Xdotool({"search", "--onlyvisible", "--name", "^Zooming$"}).ExitCode != 0; },
+                      std::chrono::milliseconds(5000));
 }
 
 }  // namespace
@@ -77,7 +109,21 @@ int main(int argc, char** argv) {
     }
     e2e::X11Desktop desktop;
     e2e::SetDesktop(&desktop);
+    QProcess keeper;
+    const auto start = std::chrono::steady_clock::now();
+    if (e2e::UnderWine() && !WarmUpWine(keeper)) {
+      std::fprintf(stderr, "e2e: the program never showed its window under Wine\n");
+      return 1;
+    }
+    if (e2e::UnderWine())
+      std::printf("[  timing  ] Wine's own processes up and the program's first window shown: %ld ms\n",
+                  e2e::Ms(std::chrono::steady_clock::now() - start));
     result = RUN_ALL_TESTS();
+    if (keeper.state() != QProcess::NotRunning) {
+      keeper.closeWriteChannel();  // the console ends at the end of its input
+      if (!keeper.waitForFinished(5000)) keeper.kill();
+      keeper.waitForFinished(1000);
+    }
     wm.terminate();
     wm.waitForFinished(3000);
   }

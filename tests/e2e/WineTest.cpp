@@ -52,6 +52,14 @@ class OnTheDesktop : public ViewerOnScreen {
  protected:
   QString Program() const override { return ProgramCommand(); }
   QStringList Arguments() const override { return ProgramCommandArguments(); }
+  // Wine shows the window's background before its controls, each a window of its own, black
+  // until it paints itself: painted once none of them is black all over.
+  bool Painted(const QImage& client) const override {
+    const QRgb black = qRgb(0, 0, 0);
+    const QRect button(kCloseButton - QPoint(10, 5), QSize(20, 10));
+    return ViewerOnScreen::Painted(client) && !IsUniform(client.copy(kViewInClient), black) &&
+           !IsUniform(client.copy(kSliderInClient), black) && !IsUniform(client.copy(button), black);
+  }
 
   // The frame file as djpeg decodes it, or a null picture when it cannot.
   static QImage Djpeg(const QString& path) {
@@ -220,6 +228,7 @@ TEST_F(OnTheDesktop, EnterPressesFermerAndTheProgramEndsWithStatus0) {
 class Installed : public OnTheDesktop {
  protected:
   static constexpr const char* kFolder = "C:\\Program Files\\Zooming";
+  static constexpr const char* kUninstaller = "C:\\Program Files\\Zooming\\uninstall.exe";
 
   void SetUp() override {
     if (InstallerUnderTest().isEmpty()) GTEST_SKIP() << "no installer given (--installer=SETUP.exe)";
@@ -237,6 +246,11 @@ class Installed : public OnTheDesktop {
   }
   void TearDown() override {
     OnTheDesktop::TearDown();
+    // A test stopped half way does not leave the program installed for the next run.
+    if (!FPrefix.isEmpty() && QFileInfo::exists(InPrefix(kUninstaller))) {
+      RunTool("wine", {kUninstaller, "/S"}, 60s);
+      WaitUntil([&] { return !QFileInfo::exists(InPrefix(kFolder)); }, 30s);
+    }
     for (const Saved& v : FSaved) {
       if (v.Set) qputenv(v.Name, v.Value);
       else qunsetenv(v.Name);
@@ -299,7 +313,7 @@ TEST_F(Installed, RunsFromProgramFilesAndTheUninstallerLeavesNothing) {
   // The uninstaller hands over to its copy and returns at once: its work is done once the
   // folder is gone.
   const auto start = Clock::now();
-  const CommandResult r = RunTool("wine", {QString(kFolder) + "\\uninstall.exe", "/S"}, 60s);
+  const CommandResult r = RunTool("wine", {kUninstaller, "/S"}, 60s);
   ASSERT_TRUE(r.Finished && r.ExitCode == 0) << "the uninstaller failed: " << r.Output.toStdString();
   ASSERT_TRUE(WaitUntil([&] { return !QFileInfo::exists(InPrefix(kFolder)); }, 30s))
       << "the program's folder is still there";
