@@ -60,10 +60,7 @@ ctest --output-on-failure -j"$(nproc)" --timeout 600
 # own (Xvfb and openbox), in this pass's Wine prefix; then the installer, installed, run and
 # uninstalled silently there.
 exe="$build/viewer/zooming.exe"
-if [ -f "$exe" ]; then
-  installer=$(find "$build" -maxdepth 1 -name 'zooming-*-win64-setup.exe' | head -n1)
-  BUILD_TARGETS=e2e_wine_test "$root/scripts/build.sh" "$root/build" -DZOOMING_WERROR=ON
-  "$root/build/tests/e2e/e2e_wine_test" ${installer:+"--installer=$installer"} "$exe"
-else
-  echo "test-windows: no $exe, no end-to-end test" >&2
-fi
+installer=$(find "$build" -maxdepth 1 -name 'zooming-*-win64-setup.exe' | head -n1)
+[ -f "$exe" ] && [ -n "$installer" ] || { echo "test-windows: zooming.exe or its installer was not built" >&2; exit 1; }
+BUILD_TARGETS=e2e_wine_test "$root/scripts/build.sh" "$root/build" -DZOOMING_WERROR=ON
+"$root/build/tests/e2e/e2e_wine_test" "--installer=$installer" "$exe"
