@@ -87,26 +87,32 @@ class OnTheDesktop : public ViewerOnScreen {
   }
 };
 
-TEST_F(OnTheDesktop, TheWindowOpensEmptyThenShowsFrame1AsDjpegDecodesIt) {
+TEST_F(OnTheDesktop, TheWindowOpensWithItsSignsAndAnEmptyViewThenShowsFrame1AsDjpegDecodesIt) {
   Report("window on the screen, painted, after launch", Ms(FFirstPaintAt - FLaunch));
   EXPECT_TRUE(IsUniform(FFirstPaint.copy(kViewInClient), FBackground)) << "the view is not empty when the window opens";
-  // The slider's signs beside it, each a label in the window's font: dark strokes on the
+  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
+  Report("frame 1 on show after the window was painted", Ms(Clock::now() - FFirstPaintAt));
+
+  // The slider's signs beside it, each a label in the window's font: a few dark strokes on the
   // background, in whatever font the system has. (The outline around the slider crosses the
   // top row of "+" and the bottom rows of "-": left out.)
   struct Sign {
     const char* Text;
     QRect Place;  // in the client area
   };
+  const QImage client = Grab(FClient);
   for (const Sign& sign : {Sign{"+", {38, 65, 11, 19}}, Sign{"-", {40, 240, 7, 16}}, Sign{"0", {72, 152, 11, 20}}}) {
-    const QImage label = FFirstPaint.copy(sign.Place);
+    const QImage label = client.copy(sign.Place);
     int ink = 0;
+    int face = 0;
     for (int y = 0; y < label.height(); ++y)
-      for (int x = 0; x < label.width(); ++x)
+      for (int x = 0; x < label.width(); ++x) {
         if (qGray(label.pixel(x, y)) < qGray(FBackground) - 100) ++ink;
+        if ((label.pixel(x, y) & 0xFFFFFF) == (FBackground & 0xFFFFFF)) ++face;
+      }
     EXPECT_GE(ink, 3) << "the label \"" << sign.Text << "\" shows no text";
+    EXPECT_GE(face, label.width() * label.height() / 2) << "the label \"" << sign.Text << "\" is not on the background";
   }
-  ASSERT_NO_FATAL_FAILURE(WaitForFrame1());
-  Report("frame 1 on show after the window was painted", Ms(Clock::now() - FFirstPaintAt));
 
   // The view draws the picture's top-left part at its own size; pixels as djpeg decodes them.
   const QImage decoded = Djpeg(QString(ZOOMING_FRAMES_DIR) + "/1.jpg");
