@@ -88,6 +88,8 @@ if(ZOOMING_BUILD_TESTS)
   zooming_add_windows_test(platform_jpeg_wake_test SOURCES tests/platform/jpeg/JpegWakeTest.cpp
     tests/support/FakeBackend.cpp tests/support/NoDefaultBackend.cpp LIBS platform_jpeg jpeg_fixtures)
 
+  add_subdirectory(tests/platform/win32)
+
   # The fuzz target's corpora replayed through the decoder: the seeds, made first by the
   # corpus maker, and the folders in ZOOMING_JPEG_CORPORA (those fuzz/run.sh grows).
   set(ZOOMING_JPEG_CORPORA "" CACHE STRING "Further folders of JPEG fuzz inputs to replay")

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/Guard.h"
+#include "platform/win32/Win32Control.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Peers.h"
 
@@ -44,7 +45,6 @@ struct TLoop {
   unsigned Pass = 0;                    // counts the rounds of due timers
   std::deque<std::pair<std::function<void()>, std::weak_ptr<const void>>> Later;
   bool LaterPosted = false;  // a WM_RUN_LATER waits in the queue
-  int Running = 0;           // RunEventLoop calls under way
 
   HWND MessageWindow();
   void RunDueTimers(TClock::time_point now);
@@ -318,36 +318,6 @@ HWND TLoop::MessageWindow() {
 
 }  // namespace
 
-std::wstring Win32Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
-}
-
-void Win32WindowClosed(HWND window) {
-  // As on other desktops, the program ends with its last window: the main form's, here. Only
-  // a loop that runs ends; a quit with none would end the next one at once.
-  if (Loop().Running == 0) return;
-  struct Search {
-    HWND Closing;
-    bool Others = false;
-  } search{window};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(data);
-        // Owned windows (a message box) end with their owner.
-        if (w == s.Closing || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != nullptr) return TRUE;
-        s.Others = true;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  if (!search.Others) PostQuitMessage(0);
-}
-
 std::unique_ptr<TTimerPeer> Win32Backend::NewTimer(std::function<void()> tick) {
   return std::make_unique<Win32TimerPeer>(std::move(tick));
 }
@@ -374,11 +344,6 @@ void Win32Backend::SetDesktopFileName(const std::string&) {
 int Win32Backend::RunEventLoop() {
   TLoop& loop = Loop();
   loop.MessageWindow();
-  ++loop.Running;
-  struct Leave {
-    TLoop& L;
-    ~Leave() { --L.Running; }
-  } leave{loop};
   std::vector<HANDLE> handles;
   std::vector<Win32TimerPeer*> waited;  // the timer behind each handle, nullptr for the wakes'
   for (;;) {
@@ -444,7 +409,7 @@ void Win32Backend::ShowErrorBox(const std::string& title, const std::string& tex
   const HWND parent = owner != nullptr ? Win32WindowOf(owner) : GetActiveWindow();
   // With no window to block, every window of the program is blocked.
   const UINT modal = parent != nullptr ? MB_APPLMODAL : MB_TASKMODAL;
-  MessageBoxW(parent, Win32Wide(text).c_str(), Win32Wide(title).c_str(), MB_ICONSTOP | MB_OK | modal);
+  MessageBoxW(parent, Widen(text).c_str(), Widen(title).c_str(), MB_ICONSTOP | MB_OK | modal);
 }
 
 std::unique_ptr<TPaintPeer> Win32Backend::NewPainter(TPixels& pixels) {

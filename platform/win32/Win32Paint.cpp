@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/Canvas.h"
-#include "platform/win32/Win32Peers.h"
+#include "platform/win32/Win32Control.h"
 
 namespace platform {
 namespace {
@@ -207,7 +207,7 @@ void Win32PaintPeer::DrawText(const TRect& r, const std::string& text, const TFo
   face.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
   face.lfCharSet = DEFAULT_CHARSET;
   face.lfQuality = NONANTIALIASED_QUALITY;
-  const std::wstring name = Win32Wide(font.Name);
+  const std::wstring name = Widen(font.Name);
   name.copy(face.lfFaceName, LF_FACESIZE - 1);
   const HFONT handle = CreateFontIndirectW(&face);
   if (handle == nullptr) return;
@@ -217,7 +217,7 @@ void Win32PaintPeer::DrawText(const TRect& r, const std::string& text, const TFo
 
   UINT format = (flags & tfCenter) ? DT_CENTER : DT_LEFT;
   if (!(flags & tfMnemonic)) format |= DT_NOPREFIX;
-  const std::wstring wide = Win32Wide(text);
+  const std::wstring wide = Widen(text);
   RECT rect{r.Left, r.Top, r.Right, r.Bottom};
   if (flags & tfVCenter) {
     // GDI centres a single line only: the lines' height places them.

@@ -15,7 +15,6 @@
 #undef DrawText
 
 #include <functional>
-#include <string>
 
 #include "platform/core/Backend.h"
 
@@ -36,11 +35,5 @@ HWND Win32WindowOf(TControlPeer* peer);
 /// form's keys, before the control with the focus sees them, and the dialog keys (Tab, access
 /// keys, Enter on the default button). True when the message was handled and is not dispatched.
 bool PreTranslateWin32Message(MSG& message);
-
-/// A top-level window's peer calls this once its window has closed (hidden or destroyed): when
-/// no other top-level window of the program is on show, the event loop that runs ends.
-void Win32WindowClosed(HWND window);
-/// UTF-8 text as Windows' wide (UTF-16) text; bytes that are no UTF-8 become U+FFFD.
-std::wstring Win32Wide(const std::string& utf8);
 
 }  // namespace platform
