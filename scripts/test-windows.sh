@@ -5,6 +5,8 @@
 # Wine prefix under the build folder. JPEG fuzz corpora that fuzz/run.sh has grown
 # (build-fuzz/fuzz-corpus/jpeg) are replayed too, beside the seeds.
 #   scripts/test-windows.sh [BUILD_DIR]
+# The Windows drawing is compared with what the Linux build's canvas_shapes draws through Qt:
+# LINUX_BUILD (build unless set) must hold it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/xvfb.sh
@@ -18,7 +20,7 @@ for corpus in "$root/build-fuzz/fuzz-corpus/jpeg"; do
 done
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DZOOMING_WINDOWS_PREFIX="$build/libjpeg-turbo/install" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-  -DZOOMING_WERROR=ON -DZOOMING_JPEG_CORPORA="$(IFS=';'; echo "${corpora[*]}")" >/dev/null
+  -DZOOMING_WERROR=ON -DZOOMING_LINUX_BUILD="$(realpath -m "${LINUX_BUILD:-$root/build}")" -DZOOMING_JPEG_CORPORA="$(IFS=';'; echo "${corpora[*]}")" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 work=$(mktemp -d /tmp/zooming-wine.XXXXXX)
@@ -56,11 +58,12 @@ cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
 
 # The end-to-end test: zooming.exe as its user meets it, driven and read by a Linux program of
-# the Linux build (build/, which CI builds first; built here when it is not), on a desktop of its
-# own (Xvfb and openbox), in this pass's Wine prefix; then the installer, installed, run and
-# uninstalled silently there.
+# the Linux build (LINUX_BUILD, build/ unless set, which CI builds first; built here when it is
+# not), on a desktop of its own (Xvfb and openbox), in this pass's Wine prefix; then installed,
+# run from Program Files and uninstalled silently there.
 exe="$build/viewer/zooming.exe"
 installer=$(find "$build" -maxdepth 1 -name 'zooming-*-win64-setup.exe' | head -n1)
 [ -f "$exe" ] && [ -n "$installer" ] || { echo "test-windows: zooming.exe or its installer was not built" >&2; exit 1; }
-BUILD_TARGETS=e2e_wine_test "$root/scripts/build.sh" "$root/build" -DZOOMING_WERROR=ON
-"$root/build/tests/e2e/e2e_wine_test" "--installer=$installer" "$exe"
+linux_build=$(realpath -m "${LINUX_BUILD:-$root/build}")
+BUILD_TARGETS=e2e_wine_test "$root/scripts/build.sh" "$linux_build" -DZOOMING_WERROR=ON
+"$linux_build/tests/e2e/e2e_wine_test" "--installer=$installer" "$exe"

@@ -58,6 +58,12 @@ class Win32Button : public Win32Peer, public TButtonPeer {
     if (Handle() != nullptr) PostMessageW(GetAncestor(Handle(), GA_ROOT), WM_CLOSE, 0, 0);
   }
 
+  void WindowFontChanged(HFONT font) override {
+    if (!FOwnFont && Handle() != nullptr && font != nullptr) {
+      SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+  }
+
   void Command(WORD code) override {
     if (code == BN_CLICKED && Control() != nullptr && FPress) FPress();
   }

@@ -35,6 +35,8 @@ class Win32Peer : public TControlPeer {
 
   /// A notification of a standard control (BN_CLICKED, ...), which its parent passes on.
   virtual void Command(WORD) {}
+  /// The font of the window the peer stands on is now font.
+  virtual void WindowFontChanged(HFONT) {}
 
  protected:
   /// Ties window to this peer; called once, as the window is created.

@@ -110,12 +110,11 @@ class Win32Window : public Win32Control, public TWindowPeer {
 
   void SetFont(const TFont& font) override {
     FFont = FontOf(font);
+    if (Handle() != nullptr) TellFont(Handle());
   }
 
   void Place(int left, int top, int width, int height) override {
     if (Handle() == nullptr) return;
-    FLeft = left;
-    FTop = top;
     FWidth = width;
     FHeight = height;
     if (width <= 0 || height <= 0) {
@@ -234,6 +233,14 @@ class Win32Window : public Win32Control, public TWindowPeer {
     shown.erase(std::remove(shown.begin(), shown.end(), Handle()), shown.end());
   }
 
+  // The standard controls that write in the window's font take the new one.
+  void TellFont(HWND window) {
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (Win32Peer* peer = Win32PeerOf(child)) peer->WindowFontChanged(FFont);
+      TellFont(child);
+    }
+  }
+
   static void ForwardColours(HWND window) {
     if (dynamic_cast<Win32Control*>(Win32PeerOf(window)) == nullptr) {
       SendMessageW(window, WM_SYSCOLORCHANGE, 0, 0);
@@ -291,8 +298,7 @@ class Win32Window : public Win32Control, public TWindowPeer {
   HFONT FFont = nullptr;
   std::vector<HICON> FIcons;
   HWND FFocus = nullptr;  // the control that had the focus when the window was left
-  int FLeft = 0;
-  int FTop = 0;
+  // The client area that Place fixed, which a new DPI keeps.
   int FWidth = 0;
   int FHeight = 0;
 };

@@ -4,6 +4,7 @@
 # display with its window manager, and WINEDEBUG.
 #   program.sh console EXE VERSION               help and version in the console it started from
 #   program.sh bad-arguments EXE READ_BOX        each bad argument: the box's words, status 2
+#   program.sh choose EXE                        --choose: the folder chooser, cancelled or used
 #   program.sh imports EXE OBJDUMP               the DLLs it needs are Windows' own
 #   program.sh zip ZIP VERSION                   the zip's files
 #   program.sh installer SETUP EXE VERSION       a silent install, its traces, a silent uninstall
@@ -69,6 +70,38 @@ bad-arguments)
     [ "$got" = "$err" ] || fail "$args: standard error '$got', not '$err'"
     printf '%-16s box "%s", status %d, %.1f s\n' "$args" "$shown" "$status" "$(elapsed "$start")"
   done
+  ;;
+
+choose)
+  exe=$1
+  caption="Choisir le dossier de la séquence"
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  cd "$work"
+  # Cancelled, it ends with status 0 and no window.
+  wine "$exe" --choose &
+  pid=$!
+  dialog=$(timeout 30 xdotool search --sync --name "^$caption\$" | head -n1) || fail "no folder chooser"
+  xdotool windowactivate --sync "$dialog" key Escape
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "cancelled, the program ended with status $status"
+  echo "cancelled: status 0"
+  # It starts on the sample: its sibling named sample, that is itself, is chosen by its name
+  # alone, and the viewer opens on it.
+  wine "$exe" --choose &
+  pid=$!
+  dialog=$(timeout 30 xdotool search --sync --name "^$caption\$" | head -n1) || fail "no folder chooser"
+  xdotool windowactivate --sync "$dialog"
+  xdotool type --delay 30 '..\sample'
+  xdotool key Return
+  window=$(timeout 20 xdotool search --sync --name '^Zooming$' | head -n1) || { kill "$pid"; fail "no window after the choice"; }
+  # Enter presses Fermer.
+  xdotool windowactivate --sync "$window" key Return
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the viewer ended with status $status"
+  echo "chosen from the sample: the viewer opened, Fermer ended it with status 0"
   ;;
 
 imports)

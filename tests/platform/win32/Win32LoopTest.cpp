@@ -73,15 +73,12 @@ TEST_F(Loop, TimersHeldUpTickInTheOrderTheyFellDueAndNeverEarly) {
   std::vector<Tick> ticks;
   const int delays[] = {50, 20, 40, 30};  // ms from now
   std::vector<std::unique_ptr<platform::TTimerPeer>> timers;
-  std::vector<double> due;
   const TClock::time_point start = TClock::now();
-  const double startMs = CounterMs();
   for (int i = 0; i < 4; ++i) {
     timers.push_back(FBackend.NewTimer([&ticks, i] { ticks.push_back({i, CounterMs()}); }));
     timers.back()->Arm(start + std::chrono::milliseconds(delays[i]));
-    due.push_back(startMs + delays[i]);
   }
-  // The first two rows: held up past every due time, then on time.
+  // Held up past every due time first, then on time.
   Sleep(80);
   ASSERT_TRUE(RunUntil([&] { return ticks.size() == 4; }));
   std::vector<int> order;
@@ -89,8 +86,9 @@ TEST_F(Loop, TimersHeldUpTickInTheOrderTheyFellDueAndNeverEarly) {
   EXPECT_EQ(order, (std::vector<int>{1, 3, 2, 0}));
 
   ticks.clear();
-  const TClock::time_point again = TClock::now();
+  // The reference clock is read first: the due times it gives are never later than the real ones.
   const double againMs = CounterMs();
+  const TClock::time_point again = TClock::now();
   for (int i = 0; i < 4; ++i) timers[i]->Arm(again + std::chrono::milliseconds(delays[i]));
   ASSERT_TRUE(RunUntil([&] { return ticks.size() == 4; }));
   order.clear();
@@ -110,8 +108,8 @@ TEST_F(Loop, DisarmedTimerStaysQuietAndATickMayArmItsNextBeat) {
 
   // Re-armed from inside its own tick, 30 ms on each time, five times.
   std::unique_ptr<platform::TTimerPeer> self;
-  TClock::time_point next = TClock::now() + 30ms;
   const double firstDue = CounterMs() + 30;
+  TClock::time_point next = TClock::now() + 30ms;
   self = FBackend.NewTimer([&] {
     beats.push_back(CounterMs());
     if (beats.size() == 3) quiet->Disarm();  // disarming a timer that is not armed does nothing
@@ -139,7 +137,7 @@ TEST_F(Loop, TimerTicksInsideAModalLoopThatIsNotOurs) {
   FBackend.CallLater(
       [&] {
         const double due = CounterMs() + 30;
-        timer->Arm(TClock::now() + 30ms);
+        timer->Arm(TClock::now() + 30ms);  // after the reference's reading: never earlier
         MSG message;
         const double until = CounterMs() + 2000;
         while (ticks == 0 && CounterMs() < until) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/a11y/Announcer.h"
 #include "platform/core/BitBtn.h"
 #include "platform/core/Form.h"
 #include "platform/core/Panel.h"
@@ -176,6 +177,93 @@ class Win32PeersTest : public ::testing::Test {
 
 std::shared_ptr<void> Win32PeersTest::FApplication;
 
+TEST_F(Win32PeersTest, WindowHasAFixedFrameAroundItsClientArea) {
+  HWND window = WindowOf(*Form);
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  struct Bit {
+    const char* Name;
+    LONG_PTR Mask;
+    bool Set;
+  };
+  const Bit bits[] = {{"caption", WS_CAPTION, true},          {"system menu", WS_SYSMENU, true},
+                      {"minimise box", WS_MINIMIZEBOX, true},  {"maximise box", WS_MAXIMIZEBOX, false},
+                      {"sizing border", WS_THICKFRAME, false}};
+  for (const Bit& b : bits) EXPECT_EQ((style & b.Mask) == b.Mask, b.Set) << b.Name;
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 320);
+  EXPECT_EQ(client.bottom, 200);
+  wchar_t caption[16] = {};
+  GetWindowTextW(window, caption, 16);
+  EXPECT_STREQ(caption, L"Peers");
+  // A new place keeps the client area.
+  Form->SetLeft(60);
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  GetClientRect(window, &client);
+  EXPECT_EQ(frame.left, 60);
+  EXPECT_EQ(client.right, 320);
+}
+
+TEST_F(Win32PeersTest, IconLeavesItsTransparentColourOut) {
+  // 16 × 16: red, with a transparent column on the left.
+  const TColor clear = RGB(0xFF, 0x00, 0xFF);
+  TBitmapData icon;
+  icon.Width = 16;
+  icon.Height = 16;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) icon.Pixels.push_back(x == 0 ? clear : RGB(0xFF, 0x00, 0x00));
+  }
+  Form->SetIcon(icon, clear);
+  auto handle = reinterpret_cast<HICON>(SendMessageW(WindowOf(*Form), WM_GETICON, ICON_SMALL, 0));
+  ASSERT_NE(handle, nullptr);
+  // Drawn on white: the transparent column shows the white, the rest is red.
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 16, 16};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawIconEx(dc, 0, 0, handle, 16, 16, 0, nullptr, DI_NORMAL);
+  EXPECT_EQ(GetPixel(dc, 0, 8), RGB(0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(GetPixel(dc, 8, 8), RGB(0xFF, 0x00, 0x00));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+TEST_F(Win32PeersTest, ButtonWritesInTheWindowsFontUntilItHasItsOwn) {
+  auto fontOf = [](HWND w) { return SendMessageW(w, WM_GETFONT, 0, 0); };
+  TFont big;
+  big.Name = "Tahoma";
+  big.Height = -16;
+  Form->SetFont(big);
+  EXPECT_NE(fontOf(WindowOf(*Form)), 0);
+  EXPECT_EQ(fontOf(WindowOf(*Button)), fontOf(WindowOf(*Form)));
+  TFont own = big;
+  own.Bold = true;
+  Button->SetFont(own);
+  const LRESULT buttons = fontOf(WindowOf(*Button));
+  EXPECT_NE(buttons, fontOf(WindowOf(*Form)));
+  TFont other = big;
+  other.Height = -20;
+  Form->SetFont(other);
+  EXPECT_EQ(fontOf(WindowOf(*Button)), buttons);
+}
+
+// The window destroyed by the system before the form is freed: each control is told its peer
+// went, and freeing the form afterwards touches no window.
+TEST_F(Win32PeersTest, WindowDestroyedFirstLeavesTheControlsWithoutPeers) {
+  DestroyWindow(WindowOf(*Form));
+  EXPECT_EQ(Form->Peer(), nullptr);
+  EXPECT_EQ(Panel->Peer(), nullptr);
+  EXPECT_EQ(Item->Peer(), nullptr);
+  EXPECT_EQ(Button->Peer(), nullptr);
+  Item->Invalidate();
+  Form.reset();
+}
+
 TEST_F(Win32PeersTest, LeftDragHoldsThePointerAndReportsInTheControl) {
   MoveTo(*Item, 5, 6);
   ASSERT_TRUE(TurnUntil([&] { return !Item->Taken("move").empty(); }));
@@ -227,6 +315,20 @@ TEST_F(Win32PeersTest, ClickAndTheOtherButtons) {
   }
 }
 
+// A control that lets the pointer through (a label, an outline): the press is the panel's
+// beneath it, in the panel's coordinates.
+TEST_F(Win32PeersTest, MouseTransparentControlLetsThePressThrough) {
+  std::vector<TPoint> panelDowns;
+  Panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { panelDowns.push_back({x, y}); };
+  Item->Peer()->SetMouseTransparent(true);
+  MoveTo(*Item, 7, 9);
+  Send({Mouse(MOUSEEVENTF_LEFTDOWN), Mouse(MOUSEEVENTF_LEFTUP)});
+  ASSERT_TRUE(TurnUntil([&] { return !panelDowns.empty(); }));
+  EXPECT_EQ(panelDowns.front().X, 20 + 7);
+  EXPECT_EQ(panelDowns.front().Y, 30 + 9);
+  EXPECT_TRUE(Item->Taken("down").empty());
+}
+
 TEST_F(Win32PeersTest, ShiftAndCtrlComeWithTheButton) {
   MoveTo(*Item, 12, 13);
   ASSERT_TRUE(TurnUntil([&] { return !Item->Taken("move").empty(); }));
@@ -251,6 +353,7 @@ TEST_F(Win32PeersTest, LostGrabEndsTheDrag) {
       {"another window takes the pointer", [](Win32PeersTest&, HWND w) { SetCapture(w); }, false},
       {"the control is hidden", [](Win32PeersTest& t, HWND) { t.Item->SetVisible(false); }, false},
       {"its panel is hidden", [](Win32PeersTest& t, HWND) { t.Panel->SetVisible(false); }, false},
+      {"the window is minimised", [](Win32PeersTest& t, HWND) { ShowWindow(WindowOf(*t.Form), SW_MINIMIZE); }, true},
       {"the window is deactivated",
        [](Win32PeersTest&, HWND w) {
          ShowWindow(w, SW_SHOW);
@@ -283,6 +386,14 @@ TEST_F(Win32PeersTest, LostGrabEndsTheDrag) {
     EXPECT_TRUE(Item->Taken("click").empty());
     Item->SetVisible(true);
     Panel->SetVisible(true);
+    if (IsIconic(WindowOf(*Form))) {
+      // Minimised, nothing can paint now; restored, the window has the keyboard back.
+      EXPECT_FALSE(Item->Peer()->CanPaintNow());
+      ShowWindow(WindowOf(*Form), SW_RESTORE);
+      SetForegroundWindow(WindowOf(*Form));
+    }
+    EXPECT_TRUE(TurnUntil([&] { return !IsIconic(WindowOf(*Form)); }));
+    EXPECT_TRUE(Item->Peer()->CanPaintNow());
   }
   DestroyWindow(other);
 }
@@ -494,6 +605,39 @@ TEST_F(Win32PeersTest, SliderTellsItsPosition) {
   EXPECT_EQ(GValueChanges, std::vector<HWND>{WindowOf(*jog)});
   ASSERT_EQ(object->get_accValue(self, &text), S_OK);
   EXPECT_EQ(Take(text), L"5");
+}
+
+std::vector<HWND> GAlerts;
+
+void CALLBACK OnAlert(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD, DWORD) {
+  if (event == EVENT_SYSTEM_ALERT && object == OBJID_CLIENT) GAlerts.push_back(window);
+}
+
+// An announcement comes on show as an alert named by what it says, which screen readers speak
+// when the alert's event comes.
+TEST_F(Win32PeersTest, AnnouncementIsAnAlert) {
+  auto* announcer = new TAnnouncer(Form.get());
+  announcer->SetParent(Form.get());
+  GAlerts.clear();
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, OnAlert, GetCurrentProcessId(),
+                                       GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  announcer->AnnounceNow("Image 2 sur 8");
+  const bool alerted = TurnUntil([&] { return !GAlerts.empty(); });
+  UnhookWinEvent(hook);
+  EXPECT_TRUE(alerted);
+  EXPECT_EQ(GAlerts, std::vector<HWND>{WindowOf(*announcer)});
+  TAccessiblePtr object = AccessibleOf(WindowOf(*announcer));
+  ASSERT_NE(object, nullptr);
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role{};
+  ASSERT_EQ(object->get_accRole(self, &role), S_OK);
+  EXPECT_EQ(role.lVal, ROLE_SYSTEM_ALERT);
+  BSTR text = nullptr;
+  ASSERT_EQ(object->get_accName(self, &text), S_OK);
+  EXPECT_EQ(Take(text), L"Image 2 sur 8");
 }
 
 TEST_F(Win32PeersTest, DecorativeControlsStayOutOfTheTree) {
