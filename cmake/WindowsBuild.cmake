@@ -84,6 +84,9 @@ if(ZOOMING_BUILD_TESTS)
   # The core's rules, the file read and the announcer on the fake backend.
   zooming_add_windows_test(platform_core_rules_test SOURCES tests/platform/core/TimerRulesTest.cpp
     tests/platform/core/ControlRulesTest.cpp tests/support/FakeBackend.cpp LIBS platform_announcer)
+  zooming_add_windows_test(platform_file_read_test SOURCES tests/platform/jpeg/FileReadTest.cpp LIBS platform_jpeg)
+  zooming_add_windows_test(platform_jpeg_wake_test SOURCES tests/platform/jpeg/JpegWakeTest.cpp
+    tests/support/FakeBackend.cpp tests/support/NoDefaultBackend.cpp LIBS platform_jpeg jpeg_fixtures)
 
   add_subdirectory(tests/platform/win32)
 

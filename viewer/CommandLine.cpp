@@ -71,6 +71,9 @@ TCommandLine Fail(TCommandLine command, std::string_view what, std::string_view 
   std::string& e = command.Error;
   e.append(what).append(" '").append(arg).append("'").append(after);
   e.append(" (try '").append(kProgram).append(" --help')");
+  // The application that shows the error box takes the program's name from it.
+  command.QtArgc = static_cast<int>(command.QtArgv.size());
+  command.QtArgv.push_back(nullptr);
   return command;
 }
 

@@ -10,7 +10,7 @@ namespace viewer {
 // backslashes escape quotes) and gives each word in UTF-8; no words when it cannot be split.
 std::vector<std::string> Utf8Arguments(const wchar_t* commandLine);
 
-// text in UTF-8.
+// The UTF-16 text in UTF-8.
 std::string Utf8(const std::wstring& text);
 
 }  // namespace viewer

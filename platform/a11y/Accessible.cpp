@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QVariant>
 #include <algorithm>
@@ -150,11 +151,11 @@ QAccessibleInterface* NewAccessibleInterface(QWidget* widget, TAccessibleFace fa
 }
 
 void InstallAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(Factory);
-    return true;
-  }();
-  (void)installed;
+  // Qt loses a factory registered before the application starts: it waits for one.
+  static bool installed = false;
+  if (installed || QCoreApplication::instance() == nullptr) return;
+  QAccessible::installFactory(Factory);
+  installed = true;
 }
 
 void NotifyAccessibleChange(QWidget& widget, const TControl& control, TAccessibleChange change) {

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-/// Registers the interface factory for the controls' widgets with Qt; only the first call acts.
+/// Registers the interface factory for the controls' widgets with Qt; only the first call once
+/// the application has started acts.
 NEWTRACKBAR_EXPORT void InstallAccessibility();
 
 }  // namespace platform

@@ -159,9 +159,10 @@ TControlPeer* QtBackend::NewButton(TControl& button, std::function<void()> press
 }
 
 std::shared_ptr<void> QtBackend::StartApplication(int& argc, char** argv) {
+  std::shared_ptr<void> started;
+  if (QApplication::instance() == nullptr) started = std::make_shared<QApplication>(argc, argv);
   InstallAccessibility();
-  if (QApplication::instance() != nullptr) return nullptr;
-  return std::make_shared<QApplication>(argc, argv);
+  return started;
 }
 
 void QtBackend::SetDesktopFileName(const std::string& name) {
