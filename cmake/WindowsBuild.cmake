@@ -46,6 +46,9 @@ add_library(platform_announcer STATIC platform/core/Label.cpp platform/core/Shap
   platform/core/Timer.cpp platform/a11y/Announcer.cpp)
 target_link_libraries(platform_announcer PUBLIC platform_core)
 
+# The Windows backend under the core.
+add_subdirectory(platform/win32)
+
 if(ZOOMING_BUILD_TESTS)
   enable_testing()
   # GoogleTest from Debian's sources (libgtest-dev), built with its own flags, not ours.
@@ -87,6 +90,8 @@ if(ZOOMING_BUILD_TESTS)
     tests/support/FakeBackend.cpp tests/support/NoDefaultBackend.cpp LIBS platform_jpeg jpeg_fixtures)
   zooming_add_windows_test(a11y_announcer_rules_test SOURCES tests/a11y/AnnouncerRulesTest.cpp
     tests/support/FakeBackend.cpp tests/support/NoDefaultBackend.cpp LIBS platform_announcer)
+
+  add_subdirectory(tests/platform/win32)
 
   # The fuzz target's corpora replayed through the decoder: the seeds, made first by the
   # corpus maker, and the folders in ZOOMING_JPEG_CORPORA (those fuzz/run.sh grows).
