@@ -63,6 +63,12 @@ if(ZOOMING_BUILD_TESTS)
   zooming_add_windows_test(platform_machine_limits_test SOURCES tests/platform/jpeg/MachineLimitsWin32Test.cpp
     LIBS platform_decode)
 
+  # The viewer's key rules on their own: the keyboard jog and the J/K/L shuttle.
+  add_library(viewer_keys STATIC viewer/KeyJog.cpp viewer/Shuttle.cpp)
+  target_link_libraries(viewer_keys PUBLIC platform_types)
+  zooming_add_windows_test(viewer_key_rules_test SOURCES tests/viewer/KeyJogTest.cpp tests/viewer/ShuttleRulesTest.cpp
+    LIBS viewer_keys)
+
   # The fuzz target's corpora replayed through the decoder: the seeds, made first by the
   # corpus maker, and the folders in ZOOMING_JPEG_CORPORA (those fuzz/run.sh grows).
   set(ZOOMING_JPEG_CORPORA "" CACHE STRING "Further folders of JPEG fuzz inputs to replay")
