@@ -3,15 +3,11 @@
 
 #include <algorithm>
 
-#include "platform/a11y/Accessible.h"
-
 namespace slider {
 
 using namespace platform;
 
 TNewTrackBar::TNewTrackBar(TComponent* AOwner) : TCustomPanel(AOwner) {
-  // Assistive technologies read the slider from its facts.
-  InstallAccessibility();
   SetWidth(50);
   SetHeight(185);
   FOrientation = trVertical;
@@ -82,7 +78,7 @@ void TNewTrackBar::SetOrientation(TTrackBarOrientation v) {
   MarkLayoutStale();
   SetBounds(Left(), Top(), Height(), Width());
   Invalidate();
-  NotifyAccessibleOrientation(*this);
+  NotifyAccessible(TAccessibleChange::Orientation);
 }
 
 void TNewTrackBar::SetPosition(Word v) {
@@ -90,7 +86,7 @@ void TNewTrackBar::SetPosition(Word v) {
   if (v > FRange) v = FRange;
   FPosition = v;
   Changed();
-  NotifyAccessibleValue(*this);
+  NotifyAccessible(TAccessibleChange::Value);
 }
 
 void TNewTrackBar::SetBackColor(TColor v) {
@@ -138,7 +134,7 @@ void TNewTrackBar::SetRange(Word v) {
   FPosition = static_cast<Word>(Round(static_cast<long double>(product) / FRange));
   FRange = v;
   Changed();
-  NotifyAccessibleValue(*this);
+  NotifyAccessible(TAccessibleChange::Value);
 }
 
 void TNewTrackBar::BuildThumbBitmap() {
@@ -246,7 +242,7 @@ void TNewTrackBar::MoveThumbTo(Word v) {
   FPosition = v;
   // A vertical thumb is also centred across the track; a horizontal one keeps its Top.
   PlaceThumb(ThumbOffset(FRange, FPosition, Ends(), ThumbAlong()), Vertical());
-  if (FPosition != before) NotifyAccessibleValue(*this);
+  if (FPosition != before) NotifyAccessible(TAccessibleChange::Value);
   if (FOnCurseurMove) FOnCurseurMove(this, FPosition);
 }
 

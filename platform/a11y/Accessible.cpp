@@ -157,18 +157,20 @@ void InstallAccessibility() {
   (void)installed;
 }
 
-void NotifyAccessibleValue(const TControl& control) {
-  QWidget* widget = platform::QtWidget(control);
-  if (widget == nullptr || !QAccessible::isActive()) return;
-  // A value that is not offered is not announced either.
+void NotifyAccessibleChange(QWidget& widget, const TControl& control, TAccessibleChange change) {
   const TAccessibleFacts facts = control.AccessibleFacts();
-  if (!facts.HasValue || !facts.ValueSettable) return;
-  QAccessibleValueChangeEvent event(widget, facts.Value);
-  QAccessible::updateAccessibility(&event);
-}
-
-void NotifyAccessibleOrientation(const TControl& control) {
-  if (QWidget* widget = platform::QtWidget(control)) SetOrientationProperty(*widget, control.AccessibleFacts().Orientation);
+  switch (change) {
+    case TAccessibleChange::Value: {
+      // A value that is not offered is not announced either.
+      if (!QAccessible::isActive() || !facts.HasValue || !facts.ValueSettable) return;
+      QAccessibleValueChangeEvent event(&widget, facts.Value);
+      QAccessible::updateAccessibility(&event);
+      return;
+    }
+    case TAccessibleChange::Orientation:
+      SetOrientationProperty(widget, facts.Orientation);
+      return;
+  }
 }
 
 }  // namespace platform

@@ -8,13 +8,7 @@
 
 namespace platform {
 
-class TControl;
-
 /// Registers the interface factory for the controls' widgets with Qt; only the first call acts.
 NEWTRACKBAR_EXPORT void InstallAccessibility();
-
-/// Tell assistive technologies that a control's value, or its orientation, has changed.
-NEWTRACKBAR_EXPORT void NotifyAccessibleValue(const TControl& control);
-NEWTRACKBAR_EXPORT void NotifyAccessibleOrientation(const TControl& control);
 
 }  // namespace platform

@@ -2,8 +2,6 @@
 // announcement hides it, renames it and shows it again, which is what screen readers speak.
 #include "platform/a11y/Announcer.h"
 
-#include "platform/a11y/Accessible.h"
-
 #include <QAccessible>
 #include <QTimer>
 #include <QWidget>
@@ -15,7 +13,6 @@ TAnnouncer::TAnnouncer(TComponent* AOwner) : TControl(AOwner), FGap(std::make_un
   SetBounds(0, 0, 0, 0);
   SetVisible(false);
   if (TControlPeer* peer = Peer()) peer->SetMouseTransparent(true);
-  InstallAccessibility();
   FGap->setSingleShot(true);
   FGap->setTimerType(Qt::PreciseTimer);
   QObject::connect(FGap.get(), &QTimer::timeout, [this] { SayWaiting(); });

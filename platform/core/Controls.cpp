@@ -104,6 +104,10 @@ TAccessibleFacts TControl::AccessibleFacts() const {
   return facts;
 }
 
+void TControl::NotifyAccessible(TAccessibleChange change) {
+  if (FPeer != nullptr) FPeer->NotifyAccessible(change);
+}
+
 void TControl::SetAccessibleName(const std::string& v) {
   if (v == FAccessibleName) return;
   FAccessibleName = v;

@@ -102,6 +102,8 @@ class NEWTRACKBAR_EXPORT TControl : public TComponent {
   ///@}
   /// An assistive technology sets the value that AccessibleFacts offers as settable.
   virtual void SetAccessibleValueTo(int) {}
+  /// Tells assistive technologies that change happened to AccessibleFacts.
+  void NotifyAccessible(TAccessibleChange change);
 
   /// A button went down on the control.
   TMouseEvent OnMouseDown;

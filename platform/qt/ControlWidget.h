@@ -18,6 +18,9 @@ NEWTRACKBAR_EXPORT void PublishAccessibleTexts(QWidget& widget, const std::strin
 // widget is going away: texts that wait for it are dropped. Both are exported for the
 // program's button, whose peer is made outside the library.
 NEWTRACKBAR_EXPORT void ForgetAccessibleTexts(QWidget& widget);
+// Tells assistive technologies that change happened to the facts of control, which widget
+// stands for.
+NEWTRACKBAR_EXPORT void NotifyAccessibleChange(QWidget& widget, const TControl& control, TAccessibleChange change);
 
 template <class W>
 class QtPeerOf : public W, public TControlPeer {
@@ -51,6 +54,9 @@ class QtPeerOf : public W, public TControlPeer {
   }
   void SetAccessibleTexts(const std::string& name, const std::string& description) override {
     PublishAccessibleTexts(*this, name, description);
+  }
+  void NotifyAccessible(TAccessibleChange change) override {
+    if (FControl != nullptr) NotifyAccessibleChange(*this, *FControl, change);
   }
 
  private:

@@ -7,17 +7,21 @@
 // program was held up past the due time.
 #include "platform/qt/QtBackend.h"
 
+#include <sys/eventfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
 
+#include "platform/a11y/Accessible.h"
 #include "platform/qt/ControlWidget.h"
 #include "platform/qt/QtButton.h"
 #include "platform/qt/QtWindow.h"
@@ -90,21 +94,72 @@ class QtTimerPeer : public TTimerPeer {
   QTimer FInTurn;
 };
 
+// A wake: an eventfd that the event loop watches through a notifier, which is the
+// application's child and goes with it. Only the descriptor is shared with the threads that
+// ring, none of Qt's objects.
+class QtWakePeer : public TWakePeer {
+ public:
+  QtWakePeer(QCoreApplication& app, std::function<void()> woken, std::function<void()> gone)
+      : FWoken(std::move(woken)), FGone(std::move(gone)) {
+    if (FFd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+    FNotifier = new QSocketNotifier(FFd, QSocketNotifier::Read, &app);
+    QObject::connect(FNotifier, &QSocketNotifier::activated, FNotifier, [this] {
+      std::uint64_t count = 0;
+      while (::read(FFd, &count, sizeof count) < 0 && errno == EINTR) {
+      }
+      FWoken();
+    });
+    QObject::connect(FNotifier, &QObject::destroyed, [this] { FGone(); });
+  }
+  ~QtWakePeer() override {
+    // Freed before the application ends: neither woken nor gone is called any more.
+    if (FNotifier) {
+      QObject::disconnect(FNotifier, nullptr, nullptr, nullptr);
+      delete FNotifier;
+    }
+    ::close(FFd);
+  }
+  QtWakePeer(const QtWakePeer&) = delete;
+  QtWakePeer& operator=(const QtWakePeer&) = delete;
+
+  // Once the notifier is gone nothing reads the count, which only grows.
+  void Ring() noexcept override {
+    const std::uint64_t one = 1;
+    while (::write(FFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  const int FFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  std::function<void()> FWoken;
+  std::function<void()> FGone;
+  QPointer<QSocketNotifier> FNotifier;
+};
+
 }  // namespace
 
 std::unique_ptr<TTimerPeer> QtBackend::NewTimer(std::function<void()> tick) {
   return std::make_unique<QtTimerPeer>(std::move(tick));
 }
 
-TControlPeer* QtBackend::NewControl(TControl& control) { return new ControlWidget(&control); }
+// Assistive technologies read every peer from its control's facts.
+TControlPeer* QtBackend::NewControl(TControl& control) {
+  InstallAccessibility();
+  return new ControlWidget(&control);
+}
 
-TControlPeer* QtBackend::NewWindow(TForm& form) { return new QtWindow(form); }
+TControlPeer* QtBackend::NewWindow(TForm& form) {
+  InstallAccessibility();
+  return new QtWindow(form);
+}
 
 TControlPeer* QtBackend::NewButton(TControl& button, std::function<void()> press) {
+  InstallAccessibility();
   return NewQtButton(button, std::move(press));
 }
 
 std::shared_ptr<void> QtBackend::StartApplication(int& argc, char** argv) {
+  InstallAccessibility();
   if (QApplication::instance() != nullptr) return nullptr;
   return std::make_shared<QApplication>(argc, argv);
 }
@@ -132,6 +187,14 @@ void QtBackend::ShowErrorBox(const std::string& title, const std::string& text, 
 std::unique_ptr<TPaintPeer> QtBackend::NewPainter(TPixels& pixels) {
   return std::make_unique<QtPaintPeer>(pixels);
 }
+
+std::unique_ptr<TWakePeer> QtBackend::NewWake(std::function<void()> woken, std::function<void()> gone) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return nullptr;
+  return std::make_unique<QtWakePeer>(*app, std::move(woken), std::move(gone));
+}
+
+bool QtBackend::AssistiveTechnologyListening() const { return QAccessible::isActive(); }
 
 TColor QtBackend::SystemColor(unsigned index) const { return QtSystemColor(index); }
 

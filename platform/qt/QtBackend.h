@@ -1,6 +1,6 @@
 // The Qt 6 backend: one widget per control, the application and its event loop, the error
-// box, the event loop's alarms for the core's timers, painting on bitmaps, and the palette's
-// system colours.
+// box, the event loop's alarms for the core's timers and its wakes for worker threads,
+// painting on bitmaps, the palette's system colours, and Qt's accessibility.
 #pragma once
 
 #include "platform/core/Backend.h"
@@ -19,6 +19,8 @@ class QtBackend : public TBackend {
   void CallLater(std::function<void()> call, std::weak_ptr<const void> alive) override;
   void ShowErrorBox(const std::string& title, const std::string& text, TControlPeer* owner) override;
   std::unique_ptr<TPaintPeer> NewPainter(TPixels& pixels) override;
+  std::unique_ptr<TWakePeer> NewWake(std::function<void()> woken, std::function<void()> gone) override;
+  bool AssistiveTechnologyListening() const override;
   TColor SystemColor(unsigned index) const override;
 };
 

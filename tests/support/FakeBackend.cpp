@@ -30,6 +30,20 @@ class FakeTimer : public platform::TTimerPeer {
   std::vector<std::shared_ptr<FakeBackend::Alarm>>& FAll;
 };
 
+// Rings count on the backend's side of the wake, which the peer shares so that it may outlive
+// the backend.
+class FakeWake : public platform::TWakePeer {
+ public:
+  explicit FakeWake(std::shared_ptr<FakeBackend::Wake> wake) : FWake(std::move(wake)) {}
+  ~FakeWake() override { FWake->Ended = true; }
+  FakeWake(const FakeWake&) = delete;
+  FakeWake& operator=(const FakeWake&) = delete;
+  void Ring() noexcept override { FWake->Rings.fetch_add(1); }
+
+ private:
+  std::shared_ptr<FakeBackend::Wake> FWake;
+};
+
 // Fills rectangles pixel by pixel, in the 32-bit format or 5 bits a channel.
 class FakePainter : public platform::TPaintPeer {
  public:
@@ -112,6 +126,45 @@ void FakeBackend::GoOff(Alarm& alarm, platform::TClock::duration late) {
   // The tick may free the timer, and with it the alarm: it is called from a copy.
   const std::function<void()> tick = alarm.Tick;
   tick();
+}
+
+std::unique_ptr<platform::TWakePeer> FakeBackend::NewWake(std::function<void()> woken, std::function<void()> gone) {
+  if (!ApplicationRuns) return nullptr;
+  auto wake = std::make_shared<Wake>();
+  wake->Woken = std::move(woken);
+  wake->Gone = std::move(gone);
+  std::erase_if(FWakes, [](const auto& w) { return w->Ended; });
+  FWakes.push_back(wake);
+  return std::make_unique<FakeWake>(wake);
+}
+
+std::vector<std::shared_ptr<FakeBackend::Wake>> FakeBackend::Wakes() const {
+  std::vector<std::shared_ptr<Wake>> wakes;
+  for (const auto& w : FWakes)
+    if (!w->Ended) wakes.push_back(w);
+  return wakes;
+}
+
+int FakeBackend::TurnLoop() {
+  int woken = 0;
+  // What woken does may make or free wakes: the turn goes over the ones there now.
+  for (const auto& wake : Wakes()) {
+    const int rings = wake->Rings.load();
+    if (wake->Ended || rings == wake->Seen) continue;
+    wake->Seen = rings;
+    ++woken;
+    wake->Woken();
+  }
+  return woken;
+}
+
+void FakeBackend::EndApplication() {
+  ApplicationRuns = false;
+  for (const auto& wake : Wakes()) {
+    wake->Ended = true;
+    wake->Gone();
+  }
+  FWakes.clear();
 }
 
 }  // namespace testsupport

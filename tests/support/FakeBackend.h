@@ -4,6 +4,7 @@
 // keep what they are told; a test plays the toolkit by calling the controls' entry points.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,8 @@ struct FakeControl : platform::TControlPeer {
   int Invalidations = 0;
   std::string Name;
   std::string Description;
+  // The changes told to assistive technologies, in order.
+  std::vector<platform::TAccessibleChange> AccessibleChanges;
 
   void Detach() override { Control = nullptr; }
   void SetParent(platform::TControlPeer* parent) override {
@@ -43,10 +46,20 @@ struct FakeControl : platform::TControlPeer {
     Name = name;
     Description = description;
   }
+  void NotifyAccessible(platform::TAccessibleChange change) override { AccessibleChanges.push_back(change); }
 };
 
 class FakeBackend : public platform::TBackend {
  public:
+  // A wake's part that the backend keeps: its peer rings it from any thread, the test's turn
+  // of the loop calls woken.
+  struct Wake {
+    std::function<void()> Woken;
+    std::function<void()> Gone;
+    std::atomic<int> Rings{0};  // how many times it was rung
+    int Seen = 0;               // the rings the last turn saw
+    bool Ended = false;         // gone was called, or its peer freed
+  };
   struct Alarm {
     std::function<void()> Tick;
     std::optional<platform::TClock::time_point> Due;  // empty while disarmed
@@ -82,6 +95,21 @@ class FakeBackend : public platform::TBackend {
   // The texts written, in order.
   std::vector<std::string> Texts;
 
+  // Whether an application runs, whose wakes NewWake makes.
+  bool ApplicationRuns = true;
+  std::unique_ptr<platform::TWakePeer> NewWake(std::function<void()> woken, std::function<void()> gone) override;
+  // One turn of the event loop for the wakes: calls woken once for each wake rung since the
+  // last turn. Returns how many were woken.
+  int TurnLoop();
+  // The application ends: each wake still there hears gone, and no wake is made any more.
+  void EndApplication();
+  // The wakes made so far that are not ended, oldest first.
+  std::vector<std::shared_ptr<Wake>> Wakes() const;
+
+  // Whether an assistive technology listens.
+  bool Listening = false;
+  bool AssistiveTechnologyListening() const override { return Listening; }
+
   // Moves the clock on by d.
   void Advance(platform::TClock::duration d) { FNow += d; }
   // The alarms made so far, oldest first; an alarm whose timer was freed is gone.
@@ -92,6 +120,7 @@ class FakeBackend : public platform::TBackend {
  private:
   platform::TClock::time_point FNow = platform::TClock::time_point(std::chrono::hours(1));
   std::vector<std::shared_ptr<Alarm>> FAlarms;
+  std::vector<std::shared_ptr<Wake>> FWakes;
 };
 
 }  // namespace testsupport
