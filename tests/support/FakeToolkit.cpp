@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/core/Form.h"
@@ -254,21 +255,59 @@ void FakeToolkit::ProcessEvents() {
   TurnLoop();
 }
 
+bool FakeToolkit::Turn() {
+  ProcessEvents();
+  bool painted = false;
+  // A paint may free controls and make others: the list is searched again after each.
+  for (int paints = 0; paints < 1000; ++paints) {
+    const auto waiting = std::find_if(FPeers.begin(), FPeers.end(), [](const ToolkitControl* p) { return p->Dirty && p->OnShow(); });
+    if (waiting == FPeers.end()) break;
+    PaintFrom(**waiting);
+    painted = true;
+  }
+  return painted;
+}
+
 bool FakeToolkit::Settle() {
   constexpr int kRounds = 100;  // more than any chain of paints asking for paints takes
   for (int round = 0; round < kRounds; ++round) {
-    ProcessEvents();
-    ToolkitControl* waiting = nullptr;
-    for (ToolkitControl* peer : FPeers) {
-      if (peer->Dirty && peer->OnShow()) {
-        waiting = peer;
-        break;
-      }
-    }
-    if (waiting == nullptr && Later.empty()) return true;
-    if (waiting != nullptr) PaintFrom(*waiting);
+    if (!Turn() && Later.empty()) return true;
   }
   return false;
+}
+
+void FakeToolkit::After(TClock::duration delay, std::function<void()> call) {
+  FReferences.emplace_back(Now() + delay, std::move(call));
+}
+
+bool FakeToolkit::WaitFor(const std::function<bool()>& condition, TClock::duration timeout) {
+  const TClock::time_point end = Now() + timeout;
+  const auto realEnd = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    Turn();
+    if (condition()) return true;
+    // What falls due first goes off first, alarms before references due at the same time.
+    std::shared_ptr<Alarm> alarm;
+    for (const auto& a : Alarms()) {
+      if (a->Due && *a->Due <= end && (alarm == nullptr || *a->Due < *alarm->Due)) alarm = a;
+    }
+    const auto reference = std::min_element(FReferences.begin(), FReferences.end(),
+                                            [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool referenceFirst = reference != FReferences.end() && reference->first <= end &&
+                                (alarm == nullptr || reference->first < *alarm->Due);
+    if (referenceFirst) {
+      if (reference->first > Now()) Advance(reference->first - Now());
+      const std::function<void()> call = std::move(reference->second);
+      FReferences.erase(reference);
+      call();
+    } else if (alarm != nullptr) {
+      GoOff(*alarm);
+    } else if (std::chrono::steady_clock::now() >= realEnd) {
+      return false;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a decode on a worker thread
+    }
+  }
 }
 
 void FakeToolkit::PaintFrom(ToolkitControl& peer) {
@@ -482,7 +521,25 @@ void Settle() {
   if (!Toolkit().Settle()) ADD_FAILURE() << "repaints were still asked for after many rounds of events";
 }
 
-void ProcessEvents() { Toolkit().ProcessEvents(); }
+void ProcessEvents(std::chrono::milliseconds upTo) {
+  if (!Toolkit().Turn() && upTo.count() > 0) {
+    // Nothing came: a worker thread's ring is given a moment, as a toolkit's wait would.
+    std::this_thread::sleep_for(std::min(upTo, std::chrono::milliseconds(1)));
+  }
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  return Toolkit().WaitFor(condition, timeout);
+}
+
+void After(std::chrono::milliseconds delay, std::function<void()> call) { Toolkit().After(delay, std::move(call)); }
+
+bool ShowWindow(platform::TForm& form) {
+  form.Show();
+  Toolkit().Turn();
+  const auto* peer = dynamic_cast<const testsupport::ToolkitControl*>(form.Peer());
+  return peer != nullptr && peer->WindowShown;
+}
 
 struct PaintCounter::TState {
   std::weak_ptr<const void> Alive;
@@ -517,7 +574,7 @@ void DoubleClick(const platform::TControl& c, platform::TPoint at) {
   Toolkit().Release(c, at, platform::mbLeft);
 }
 
-void HideWindow(TestHost& host) { Toolkit().HideWindow(host); }
+void HideWindow(platform::TControl& top) { Toolkit().HideWindow(top); }
 
 void ActivateAnotherWindow() { Toolkit().Deactivate(); }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/FakeBackend.h"
@@ -73,9 +74,17 @@ class FakeToolkit : public FakeBackend {
 
   // Runs the calls posted with CallLater and the wakes rung (TurnLoop), once.
   void ProcessEvents();
-  // ProcessEvents, then paints what waits for a paint on show, until a round paints nothing;
-  // false when paints still came after many rounds.
+  // One turn of the event loop: ProcessEvents, then paints what waits for a paint on show.
+  // Whether anything was painted.
+  bool Turn();
+  // Turns until a turn paints nothing; false when paints still came after many turns.
   bool Settle();
+  // Turns the loop until condition holds: when nothing is left to do, the clock moves on to
+  // the next alarm or reference due within timeout, which goes off; a decode on a worker thread
+  // is waited for up to timeout of real time.
+  bool WaitFor(const std::function<bool()>& condition, platform::TClock::duration timeout);
+  // A plain timer that calls call once, delay from now on the clock.
+  void After(platform::TClock::duration delay, std::function<void()> call);
 
   // The control and its children painted as they stand, as plain colours.
   testing_support::ui::Shot Render(const platform::TControl& control);
@@ -107,6 +116,7 @@ class FakeToolkit : public FakeBackend {
   void LoseGrab(const ToolkitControl* within);
 
   std::vector<ToolkitControl*> FPeers;
+  std::vector<std::pair<platform::TClock::time_point, std::function<void()>>> FReferences;
   ToolkitControl* FGrab = nullptr;
   platform::TShiftState FButtons = 0;
 };

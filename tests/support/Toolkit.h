@@ -4,10 +4,13 @@
 // the test's own toolkit. Positions are in the given control's own coordinates.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/core/Controls.h"
+#include "platform/core/Form.h"
 #include "tests/support/TestHost.h"
 
 namespace testing_support::ui {
@@ -28,8 +31,14 @@ platform::TColor PixelOf(const Shot& shot, int x, int y);
 // them posts in turn, until a round delivers no paint; fails the test when repaints keep
 // coming.
 void Settle();
-// Delivers the events posted so far, once.
-void ProcessEvents();
+// Delivers the events posted so far, once, waiting up to upTo for one when none is there.
+void ProcessEvents(std::chrono::milliseconds upTo = {});
+// Turns the event loop until condition holds, the toolkit's timers going off as their time
+// comes; false when it still does not after timeout.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+// A plain timer of the toolkit that calls call once, delay from now: a reference for the
+// timers under test.
+void After(std::chrono::milliseconds delay, std::function<void()> call);
 
 // Counts the paints that reach a control while the counter lives.
 class PaintCounter {
@@ -57,8 +66,10 @@ void DragTo(const platform::TControl& c, platform::TPoint at);
 // Press, release, the second press of a double click and its release.
 void DoubleClick(const platform::TControl& c, platform::TPoint at);
 
-// The host window goes off screen, and the grab with it.
-void HideWindow(TestHost& host);
+// Shows a form's window and waits until it is on screen and active; false when it never is.
+bool ShowWindow(platform::TForm& form);
+// A top-level window goes off screen, and the grab with it.
+void HideWindow(platform::TControl& top);
 // Another window comes up and takes the activation, and the grab with it.
 void ActivateAnotherWindow();
 

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -63,7 +64,21 @@ TColor PixelOf(const Shot& shot, int x, int y) {
 
 void Settle() { testing_support::Settle(); }
 
-void ProcessEvents() { QCoreApplication::processEvents(); }
+void ProcessEvents(std::chrono::milliseconds upTo) {
+  if (upTo.count() > 0) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(upTo.count()));
+  } else {
+    QCoreApplication::processEvents();
+  }
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  return QTest::qWaitFor(condition, static_cast<int>(timeout.count()));
+}
+
+void After(std::chrono::milliseconds delay, std::function<void()> call) {
+  QTimer::singleShot(static_cast<int>(delay.count()), Qt::PreciseTimer, std::move(call));
+}
 
 struct PaintCounter::TState {
   explicit TState(QWidget* w) : Counter(w) {}
@@ -88,8 +103,17 @@ void DragTo(const TControl& c, TPoint at) {
 
 void DoubleClick(const TControl& c, TPoint at) { testing_support::DoubleClick(c, ToQPoint(at)); }
 
-void HideWindow(TestHost& host) {
-  QtWidget(host)->hide();
+bool ShowWindow(TForm& form) {
+  QWidget* w = QtWidget(form);
+  form.Show();
+  w->activateWindow();
+  const bool shown = QTest::qWaitForWindowExposed(w) && QTest::qWaitForWindowActive(w);
+  QCoreApplication::processEvents();
+  return shown;
+}
+
+void HideWindow(TControl& top) {
+  QtWidget(top)->hide();
   QCoreApplication::processEvents();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/qt/QtWidget.h"
 #include "tests/support/Grab.h"
 #include "tests/support/Listening.h"
+#include "tests/support/Toolkit.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/Shuttle.h"
 
@@ -195,16 +196,16 @@ TEST_F(ShuttleInWindow, AtTheEndItWouldRunToItSaysTheEndAndRests) {
 TEST_F(ShuttleInWindow, APressOnTheThumbEndsItAndTheMouseJogs) {
   Tap(Qt::Key_L, 3);
   ASSERT_EQ(slider->Position(), 6);
-  testing_support::Press(*slider->Thumb(), ThumbCentre());
+  testing_support::ui::Press(*slider->Thumb(), ThumbCentre());
   EXPECT_FALSE(Form1->Shuttle().Running());
   EXPECT_EQ(FrameStep, 0) << "the shuttle did not end at the press";
-  testing_support::Move(*slider, {25, 101});  // Position 2
+  testing_support::ui::Move(*slider, {25, 101});  // Position 2
   EXPECT_EQ(FrameStep, -1);
   // The shuttle's keys wait while the mouse has the thumb.
   Tap(Qt::Key_L);
   EXPECT_EQ(slider->Position(), 2);
   EXPECT_FALSE(Form1->Shuttle().Running());
-  testing_support::Release(*slider, {25, 101});
+  testing_support::ui::Release(*slider, {25, 101});
   ExpectAtRest();
 }
 
