@@ -30,6 +30,22 @@ add_library(platform_decode STATIC platform/jpeg/JpegDecoder.cpp platform/jpeg/D
   platform/jpeg/MachineLimitsWin32.cpp)
 target_link_libraries(platform_decode PUBLIC JPEG::JPEG Threads::Threads)
 
+# What the Win32 backend and the program stand on, as on Linux but without Qt: the component
+# core, the slider, the JPEG picture with the Windows file read, and the viewer's own controls
+# with the announcer. The core calls DefaultBackend(), which the backend defines.
+add_library(platform_core STATIC platform/core/Application.cpp platform/core/Backend.cpp
+  platform/core/Bitmap.cpp platform/core/Canvas.cpp platform/core/Component.cpp platform/core/Controls.cpp
+  platform/core/Form.cpp platform/core/Guard.cpp platform/core/Image.cpp platform/core/Panel.cpp
+  platform/core/Picture.cpp platform/core/SystemColors.cpp)
+target_link_libraries(platform_core PUBLIC platform_types)
+add_library(newtrackbar STATIC slider/UNewTrackBar.cpp slider/NewTrackBarDefinition.cpp)
+target_link_libraries(newtrackbar PUBLIC platform_core track_geometry)
+add_library(platform_jpeg STATIC platform/jpeg/JPEGImage.cpp platform/jpeg/FileReadWin32.cpp)
+target_link_libraries(platform_jpeg PUBLIC platform_core platform_decode)
+add_library(platform_announcer STATIC platform/core/Label.cpp platform/core/Shape.cpp platform/core/BitBtn.cpp
+  platform/core/Timer.cpp platform/a11y/Announcer.cpp)
+target_link_libraries(platform_announcer PUBLIC platform_core)
+
 if(ZOOMING_BUILD_TESTS)
   enable_testing()
   # GoogleTest from Debian's sources (libgtest-dev), built with its own flags, not ours.
@@ -62,6 +78,12 @@ if(ZOOMING_BUILD_TESTS)
     LIBS platform_decode)
   zooming_add_windows_test(platform_machine_limits_test SOURCES tests/platform/jpeg/MachineLimitsWin32Test.cpp
     LIBS platform_decode)
+  # The core's rules, the file read and the announcer on the fake backend.
+  zooming_add_windows_test(platform_core_rules_test SOURCES tests/platform/core/TimerRulesTest.cpp
+    tests/platform/core/ControlRulesTest.cpp tests/support/FakeBackend.cpp LIBS platform_announcer)
+  zooming_add_windows_test(platform_file_read_test SOURCES tests/platform/jpeg/FileReadTest.cpp LIBS platform_jpeg)
+  zooming_add_windows_test(platform_jpeg_wake_test SOURCES tests/platform/jpeg/JpegWakeTest.cpp
+    tests/support/FakeBackend.cpp tests/support/NoDefaultBackend.cpp LIBS platform_jpeg jpeg_fixtures)
 
   # The viewer's key rules on their own: the keyboard jog and the J/K/L shuttle.
   add_library(viewer_keys STATIC viewer/KeyJog.cpp viewer/Shuttle.cpp)

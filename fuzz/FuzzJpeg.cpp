@@ -75,11 +75,11 @@ void ThroughThePicture(std::span<const unsigned char> bytes) {
     }
   }
   try {
-    const QImage* image = picture.DecodedImage(kViewWidth, kViewHeight);
+    const platform::DecodedPixels* image = picture.DecodedImage(kViewWidth, kViewHeight);
     const int width = std::min(kViewWidth, header.width);
     const int height = std::min(kViewHeight, header.height);
-    if (image == nullptr ? width > 0 && height > 0 : image->size() != QSize(width, height))
-      Fail("picture size", image ? image->width() : -1, image ? image->height() : -1, width, height);
+    if (image == nullptr ? width > 0 && height > 0 : image->width != width || image->height != height)
+      Fail("picture size", image ? image->width : -1, image ? image->height : -1, width, height);
     if (picture.DecodeCount() != 1) Fail("decodes", picture.DecodeCount(), 0, 0, 0);
   } catch (const platform::EJPEG&) {
     if (picture.DecodeCount() != 1) Fail("decodes after an error", picture.DecodeCount(), 0, 0, 0);

@@ -2,36 +2,33 @@
 // announcement hides it, renames it and shows it again, which is what screen readers speak.
 #include "platform/a11y/Announcer.h"
 
-#include <QAccessible>
-#include <QTimer>
-#include <QWidget>
-
 namespace platform {
 
-TAnnouncer::TAnnouncer(TComponent* AOwner) : TControl(AOwner), FGap(std::make_unique<QTimer>()) {
+TAnnouncer::TAnnouncer(TComponent* AOwner)
+    : TControl(AOwner), FGap(Backend().NewTimer([this] {
+        FGapArmed = false;
+        SayWaiting();
+      })) {
   // It takes no room and no pointer; it is on show only so that screen readers see it appear.
   SetBounds(0, 0, 0, 0);
   SetVisible(false);
   if (TControlPeer* peer = Peer()) peer->SetMouseTransparent(true);
-  FGap->setSingleShot(true);
-  FGap->setTimerType(Qt::PreciseTimer);
-  QObject::connect(FGap.get(), &QTimer::timeout, [this] { SayWaiting(); });
 }
 
 TAnnouncer::~TAnnouncer() = default;
 
 void TAnnouncer::Announce(const std::string& text) {
-  const auto since = TClock::now() - FSaidAt;
   // The gap is for a listener's queue. With no assistive technology listening nothing queues
   // up: the text is kept at once for one that starts listening, and no timer wakes the program
   // to say what would wait.
-  if (FSaid.empty() || since >= FMinimumGap || !QAccessible::isActive()) {
+  if (FSaid.empty() || Backend().Now() - FSaidAt >= FMinimumGap || !Backend().AssistiveTechnologyListening()) {
     Say(text);
     return;
   }
   FWaiting = text;
-  if (!FGap->isActive()) {
-    FGap->start(std::chrono::ceil<std::chrono::milliseconds>(FMinimumGap - since));
+  if (!FGapArmed) {
+    FGap->Arm(FSaidAt + FMinimumGap);
+    FGapArmed = true;
   }
 }
 
@@ -44,14 +41,15 @@ void TAnnouncer::SayWaiting() {
 }
 
 void TAnnouncer::Say(const std::string& text) {
-  FGap->stop();
+  FGap->Disarm();
+  FGapArmed = false;
   FWaiting.clear();
   FSaid = text;
-  FSaidAt = TClock::now();
-  // Hidden and shown again, it is spoken; with no assistive technology listening, Qt passes
+  FSaidAt = Backend().Now();
+  // Hidden and shown again, it is spoken; with no assistive technology listening, the toolkit passes
   // those events to no one, and the hiding and showing cost a good part of a tick's work. It
   // is named all the same, so that one that starts listening reads what was said last.
-  if (Visible() && !QAccessible::isActive()) {
+  if (Visible() && !Backend().AssistiveTechnologyListening()) {
     SetAccessibleName(text);
     return;
   }

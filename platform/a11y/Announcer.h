@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Backend.h"
 #include "platform/core/Controls.h"
-
-class QTimer;
 
 namespace platform {
 
@@ -34,7 +33,6 @@ class TAnnouncer : public TControl {
   TAccessibleFacts AccessibleFacts() const override;
 
  private:
-  using TClock = std::chrono::steady_clock;
   void Say(const std::string& text);
   void SayWaiting();
 
@@ -42,7 +40,9 @@ class TAnnouncer : public TControl {
   std::string FSaid;
   std::string FWaiting;
   TClock::time_point FSaidAt;
-  std::unique_ptr<QTimer> FGap;
+  // Armed while an announcement waits for the gap to pass.
+  std::unique_ptr<TTimerPeer> FGap;
+  bool FGapArmed = false;
 };
 
 }  // namespace platform

@@ -1,18 +1,7 @@
 // JPEG pictures: whole-file load, header at load, one shared decode per file data.
 #include "platform/jpeg/JPEGImage.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <sys/eventfd.h>
-
-#include <QCoreApplication>
-#include <QImage>
-#include <QPointer>
-#include <QSocketNotifier>
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -25,9 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Backend.h"
 #include "platform/jpeg/DecodeScheduler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Guard.h"
+#include "platform/jpeg/FileRead.h"
 
 namespace platform {
 
@@ -60,7 +51,7 @@ struct TJPEGImage::TData {
   std::size_t size = 0;
   JpegHeader header;
   // The decode, covering decodedWidth × decodedHeight from the top-left, or its error.
-  QImage image;
+  DecodedPixels image;
   bool decoded = false;
   int decodedWidth = 0;
   int decodedHeight = 0;
@@ -96,66 +87,6 @@ struct TJPEGImage::TData {
 
 namespace {
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : FFd(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  int Get() const { return FFd; }
-
- private:
-  int FFd;
-};
-
-// The size limit as the user reads it: "256 Mo".
-std::string SizeText(std::size_t bytes) { return std::to_string(bytes >> 20) + " Mo"; }
-
-std::vector<unsigned char> ReadWholeFile(const std::string& fileName) {
-  // O_NONBLOCK so that a FIFO or device under the name cannot hold the open; it is refused
-  // below as not being a regular file.
-  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.Get() < 0) throw EFOpenError(fileName);
-  struct stat info {};
-  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
-    throw EFOpenError(fileName);
-  if (static_cast<std::uintmax_t>(info.st_size) > kJpegMaxFileSize)
-    throw EFileTooLarge(fileName, SizeText(kJpegMaxFileSize));
-
-  // One buffer of the size the file has now. Bytes appended while it is read are left out;
-  // if it shrinks, the buffer keeps its capacity rather than being copied into a smaller one.
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(info.st_size));
-  std::size_t used = 0;
-  while (used < bytes.size()) {
-    const ssize_t got = ::read(file.Get(), bytes.data() + used, bytes.size() - used);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw EFOpenError(fileName);
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-  }
-  bytes.resize(used);
-  return bytes;
-}
-
-void FreePixels(void* pixels) { delete static_cast<std::vector<std::uint32_t>*>(pixels); }
-
-// Wraps the decoded buffer without copying it; the image owns the buffer from here on.
-QImage WrapPixels(DecodedPixels&& decoded) {
-  auto* pixels = new std::vector<std::uint32_t>(std::move(decoded.pixels));
-  QImage image(reinterpret_cast<uchar*>(pixels->data()), decoded.width, decoded.height,
-               static_cast<qsizetype>(decoded.width) * 4, QImage::Format_RGB32, FreePixels,
-               pixels);
-  if (image.isNull()) {  // Qt refused the size and does not take the buffer
-    delete pixels;
-    throw std::bad_alloc();
-  }
-  return image;
-}
-
 // Whether the kept decode covers width × height from the top-left.
 bool Covers(const TJPEGImage::TData& data, int width, int height) {
   return data.decoded && data.decodedWidth >= std::min(width, data.header.width) &&
@@ -177,10 +108,9 @@ void Decoded(TJPEGImage::TData& data) {
 }
 
 // The decodes that ended, handed to the drawing thread: a worker adds the picture to the list
-// under its lock and wakes the thread's event loop through an eventfd it watches. Only the
-// list's lock carries anything across threads, none of Qt's, which a thread checker cannot
-// see into. The list holds a living picture at most once and a gone one not at all; while no
-// event loop watches, nothing empties it, and nothing is added.
+// under its lock and rings the wake of the thread's event loop. Only the list's lock carries
+// anything across threads. The list holds a living picture at most once and a gone one not at
+// all; while no event loop runs the wake, nothing empties it, and nothing is added.
 class TEndedDecodes {
  public:
   // Never freed, so that a worker still ending while the program exits finds it.
@@ -188,32 +118,35 @@ class TEndedDecodes {
     static auto* const instance = new TEndedDecodes;
     return *instance;
   }
-  // On the drawing thread: its event loop watches for ended decodes from now on.
+  // On the drawing thread: its event loop hears of ended decodes from now on, if one runs.
   void Watch() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || FFd < 0 || (FNotifier && FNotifier->parent() == app)) return;
-    FNotifier = new QSocketNotifier(FFd, QSocketNotifier::Read, app);
-    QObject::connect(FNotifier, &QSocketNotifier::activated, FNotifier, [this] { Drain(); });
-    // The application goes, and its event loop with it.
-    QObject::connect(FNotifier, &QObject::destroyed, [this] { Unwatch(); });
+    {
+      std::lock_guard lock(FLock);
+      if (FWatched) return;
+    }
+    std::unique_ptr<TWakePeer> wake;
+    try {
+      wake = Backend().NewWake([this] { Drain(); }, [this] { Unwatch(); });
+    } catch (...) {
+      return;  // untold, a frame shows at the next tick that finds it decoded
+    }
+    if (!wake) return;
+    // The wake of an application that ended goes here, under the lock that ringing takes.
     std::lock_guard lock(FLock);
+    FWake = std::move(wake);
     FWatched = true;
   }
   // On any thread; must not throw.
   void Add(const std::shared_ptr<TEndedEntry>& entry) noexcept {
-    {
-      std::lock_guard lock(FLock);
-      if (!FWatched || entry->data == nullptr || entry->queued) return;
-      try {
-        FEnded.push_back(entry);
-      } catch (const std::bad_alloc&) {
-        return;  // the frame then shows at the next tick that finds it decoded
-      }
-      entry->queued = true;
+    std::lock_guard lock(FLock);
+    if (!FWatched || entry->data == nullptr || entry->queued) return;
+    try {
+      FEnded.push_back(entry);
+    } catch (const std::bad_alloc&) {
+      return;  // the frame then shows at the next tick that finds it decoded
     }
-    const std::uint64_t one = 1;
-    while (::write(FFd, &one, sizeof(one)) < 0 && errno == EINTR) {
-    }
+    entry->queued = true;
+    FWake->Ring();
   }
   // On the drawing thread, as the picture goes.
   void Forget(TEndedEntry& entry) noexcept {
@@ -230,9 +163,6 @@ class TEndedDecodes {
 
  private:
   void Drain() {
-    std::uint64_t count = 0;
-    while (::read(FFd, &count, sizeof(count)) < 0 && errno == EINTR) {
-    }
     std::vector<std::shared_ptr<TEndedEntry>> ended;
     {
       std::lock_guard lock(FLock);
@@ -244,6 +174,7 @@ class TEndedDecodes {
     for (const auto& entry : ended)
       if (entry->data != nullptr) Decoded(*entry->data);
   }
+  // The application goes, and its event loop with it.
   void Unwatch() noexcept {
     std::lock_guard lock(FLock);
     FWatched = false;
@@ -251,11 +182,10 @@ class TEndedDecodes {
     FEnded.clear();
   }
 
-  const int FFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   std::mutex FLock;
   std::vector<std::shared_ptr<TEndedEntry>> FEnded;
   bool FWatched = false;
-  QPointer<QSocketNotifier> FNotifier;
+  std::unique_ptr<TWakePeer> FWake;
 };
 
 // Queues a decode of width × height from the top-left.
@@ -322,12 +252,7 @@ TCollected Collect(TJPEGImage::TData& data) {
   } else {
     const int width = outcome->pixels.width;
     const int height = outcome->pixels.height;
-    try {
-      data.image = width > 0 && height > 0 ? WrapPixels(std::move(outcome->pixels)) : QImage();
-    } catch (...) {  // reported by the next draw, which decodes again
-      data.failure = std::current_exception();
-      return TCollected::Decode;
-    }
+    data.image = width > 0 && height > 0 ? std::move(outcome->pixels) : DecodedPixels{};
     data.decoded = true;
     data.decodedWidth = width;
     data.decodedHeight = height;
@@ -378,7 +303,7 @@ bool TJPEGImage::SameAs(const TGraphic& other) const {
 
 void TJPEGImage::LoadFromFile(const std::string& fileName) {
   auto data = std::make_shared<TData>();
-  data->bytes = std::make_shared<const std::vector<unsigned char>>(ReadWholeFile(fileName));
+  data->bytes = std::make_shared<const std::vector<unsigned char>>(ReadWholeFile(fileName, kJpegMaxFileSize));
   data->size = data->bytes->size();
   if (!data->bytes->empty()) data->header = ReadJpegHeader(*data->bytes);
   FData = std::move(data);
@@ -405,7 +330,7 @@ TDecodeScheduler::TTicket* TJPEGImage::PendingDecode() const {
   return FData ? FData->ticket.get() : nullptr;
 }
 
-const QImage* TJPEGImage::DecodedImage(int maxWidth, int maxHeight) {
+const DecodedPixels* TJPEGImage::DecodedImage(int maxWidth, int maxHeight) {
   if (!FData) return nullptr;
   TData& data = *FData;
   const int width = std::min(maxWidth, data.limitWidth);
@@ -426,7 +351,7 @@ const QImage* TJPEGImage::DecodedImage(int maxWidth, int maxHeight) {
     }
     data.scheduler->Wait(*data.ticket);
   }
-  return data.image.isNull() ? nullptr : &data.image;
+  return data.image.pixels.empty() ? nullptr : &data.image;
 }
 
 bool TJPEGImage::Ready(int maxWidth, int maxHeight) {
@@ -450,14 +375,14 @@ void TJPEGImage::WhenDecoded(std::function<void()> onDecoded) {
 }
 
 void TJPEGImage::Draw(TPaintPeer& surface, int x, int y, int maxWidth, int maxHeight) {
-  const QImage* image = DecodedImage(maxWidth, maxHeight);
+  const DecodedPixels* image = DecodedImage(maxWidth, maxHeight);
   if (image == nullptr) return;
-  const int width = std::min(maxWidth, image->width());
-  const int height = std::min(maxHeight, image->height());
+  const int width = std::min(maxWidth, image->width);
+  const int height = std::min(maxHeight, image->height);
   if (width <= 0 || height <= 0) return;
-  // Only read: the surface copies from the pixels.
-  const TPixels pixels{const_cast<std::uint8_t*>(image->constBits()), image->width(), image->height(),
-                       static_cast<int>(image->bytesPerLine()), pf32bit};
+  // Only read: the surface copies from the pixels, rows of 0xFFRRGGBB words end to end.
+  const TPixels pixels{reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(image->pixels.data())),
+                       image->width, image->height, image->width * 4, pf32bit};
   surface.DrawPixels({x, y, x + width, y + height}, pixels, {0, 0, width, height});
 }
 

@@ -20,8 +20,6 @@
 #include "platform/core/Graphic.h"
 #include "platform/jpeg/JpegDecoder.h"
 
-class QImage;
-
 namespace platform {
 
 // The largest frame file that is read. A 100 Mpx photograph takes about 25 MB at quality 85,
@@ -83,10 +81,10 @@ class TJPEGImage : public TGraphic {
   std::size_t DataSize() const;
   // Whether the file's bytes are still held, by the picture or by a decode on its way.
   bool HoldsFileData() const;
-  // The decoded top-left part covering maxWidth × maxHeight (decoding if needed, as Draw), in
-  // QImage::Format_RGB32; nullptr when nothing is loaded or the part is empty. The pointer
-  // stays valid while the picture lives; a later call that decodes more replaces the image.
-  const QImage* DecodedImage(int maxWidth, int maxHeight);
+  // The decoded top-left part covering maxWidth × maxHeight (decoding if needed, as Draw);
+  // nullptr when nothing is loaded or the part is empty. The pointer stays valid while the
+  // picture lives; a later call that decodes more replaces the pixels it points to.
+  const DecodedPixels* DecodedImage(int maxWidth, int maxHeight);
   // How many decodes the shared data has gone through, clones included.
   int DecodeCount() const;
   // The decode on its way, or nullptr.

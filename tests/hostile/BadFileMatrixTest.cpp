@@ -470,7 +470,8 @@ Outcome StartViewer(const std::function<void(const fs::path&)>& make) {
     if (auto* jpeg = dynamic_cast<platform::TJPEGImage*>(form->ImgVue->Picture().Graphic())) {
       out.decodes = jpeg->DecodeCount();
       if (out.whenDrawn.empty())
-        if (const QImage* image = jpeg->DecodedImage(kViewWidth, kViewHeight)) out.decoded = image->size();
+        if (const auto* image = jpeg->DecodedImage(kViewWidth, kViewHeight))
+          out.decoded = QSize(image->width, image->height);
     }
     out.memory = memory.Growth();
   }

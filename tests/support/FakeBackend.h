@@ -66,9 +66,12 @@ class FakeBackend : public platform::TBackend {
     int Arms = 0;                                      // how many times it was set
   };
 
-  // In use from construction to destruction.
+  // In use from construction to destruction, when its application ends.
   FakeBackend() { platform::SetBackend(this); }
-  ~FakeBackend() override { platform::SetBackend(nullptr); }
+  ~FakeBackend() override {
+    EndApplication();
+    platform::SetBackend(nullptr);
+  }
   FakeBackend(const FakeBackend&) = delete;
   FakeBackend& operator=(const FakeBackend&) = delete;
 

@@ -49,6 +49,9 @@ using testsupport::Opt;
 using testsupport::RawImage;
 using testsupport::Rgb;
 
+// The size of a decode handed out; empty for none.
+QSize SizeOf(const DecodedPixels* image) { return image != nullptr ? QSize(image->width, image->height) : QSize(); }
+
 // A temporary folder that is also the working directory, as the viewer's frames are read.
 class InTempDir : public ::testing::Test {
  protected:
@@ -165,9 +168,9 @@ TEST_F(JpegFileSizeTest, LoadsUpToTheLimitAndRefusesAByteMore) {
   EXPECT_EQ(picture.DataSize(), kLimit);
   EXPECT_EQ(picture.Width(), 48);
   const DecodedPixels shown = DecodeJpeg(ColourBlocksJpeg(), 48, 32);
-  const QImage* image = picture.DecodedImage(500, 340);
+  const DecodedPixels* image = picture.DecodedImage(500, 340);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->pixel(8, 8) & 0xFFFFFFu, shown.pixels[8 * 48 + 8] & 0xFFFFFFu);
+  EXPECT_EQ(Distance(At(*image, 8, 8), At(shown, 8, 8)), 0);
 
   std::filesystem::resize_file("3.jpg", kLimit + 1);
   EXPECT_EQ(LoadError(picture, "3.jpg"), "Le fichier 3.jpg est trop volumineux (plus de 256 Mo)");
@@ -322,9 +325,8 @@ TEST_F(JpegSharedDecodeTest, ClonesDrawFromTheOneDecode) {
   auto* b = dynamic_cast<TJPEGImage&>(*second).DecodedImage(500, 340);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(a->constBits(), b->constBits());
-  EXPECT_EQ(a->format(), QImage::Format_RGB32);
-  EXPECT_EQ(a->size(), QSize(37, 29));
+  EXPECT_EQ(a->pixels.data(), b->pixels.data());
+  EXPECT_EQ(SizeOf(a), QSize(37, 29));
 }
 
 TEST_F(JpegSharedDecodeTest, OnlyClonesShowTheSamePicture) {
@@ -340,31 +342,23 @@ TEST_F(JpegSharedDecodeTest, OnlyClonesShowTheSamePicture) {
 }
 
 TEST_F(JpegSharedDecodeTest, DecodesAgainOnlyWhenMoreIsNeeded) {
-  const QImage* small = FPicture.DecodedImage(10, 7);
+  const DecodedPixels* small = FPicture.DecodedImage(10, 7);
   ASSERT_NE(small, nullptr);
-  EXPECT_EQ(small->size(), QSize(10, 7));
+  EXPECT_EQ(SizeOf(small), QSize(10, 7));
   EXPECT_EQ(FPicture.DecodeCount(), 1);
 
   FPicture.DecodedImage(8, 5);
   EXPECT_EQ(FPicture.DecodeCount(), 1);
 
   // Wider only: the new decode keeps the height already decoded.
-  EXPECT_EQ(FPicture.DecodedImage(20, 3)->size(), QSize(20, 7));
+  EXPECT_EQ(SizeOf(FPicture.DecodedImage(20, 3)), QSize(20, 7));
   EXPECT_EQ(FPicture.DecodeCount(), 2);
 
-  EXPECT_EQ(FPicture.DecodedImage(500, 340)->size(), QSize(37, 29));
+  EXPECT_EQ(SizeOf(FPicture.DecodedImage(500, 340)), QSize(37, 29));
   EXPECT_EQ(FPicture.DecodeCount(), 3);
   FPicture.DecodedImage(500, 340);
   FPicture.DecodedImage(37, 29);
   EXPECT_EQ(FPicture.DecodeCount(), 3) << "the whole picture is already decoded";
-}
-
-TEST_F(JpegSharedDecodeTest, ImageHandedOutOutlivesALargerDecode) {
-  const QImage kept = *FPicture.DecodedImage(10, 7);
-  const QRgb corner = kept.pixel(9, 6);
-  FPicture.DecodedImage(37, 29);
-  EXPECT_EQ(kept.pixel(9, 6), corner);
-  EXPECT_EQ(kept.size(), QSize(10, 7));
 }
 
 // ---- Decoding ahead of the view ------------------------------------------------------------
@@ -423,20 +417,18 @@ TEST_P(JpegAhead, ShowsTheTopLeftAndFreesTheFileOnceNothingCanNeedIt) {
     picture.DecodeAhead(c.aheadWidth, c.aheadHeight);
     Settle(picture);
   }
-  const QImage* image = dynamic_cast<TJPEGImage&>(*clone).DecodedImage(c.drawWidth, c.drawHeight);
+  const DecodedPixels* image = dynamic_cast<TJPEGImage&>(*clone).DecodedImage(c.drawWidth, c.drawHeight);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->size(), c.shown);
+  EXPECT_EQ(SizeOf(image), c.shown);
   EXPECT_EQ(picture.DecodeCount(), 1);
   EXPECT_EQ(picture.HoldsFileData(), c.fileKept);
   EXPECT_EQ(clone->SameAs(picture), true);
   EXPECT_EQ(picture.DataSize(), jpeg.size()) << "the file's size outlives its bytes";
 
   const DecodedPixels whole = DecodeJpeg(jpeg, c.width, c.height);
-  for (int y = 0; y < image->height(); ++y)
-    for (int x = 0; x < image->width(); ++x) {
-      const QRgb got = image->pixel(x, y);
-      ASSERT_EQ(Distance({qRed(got), qGreen(got), qBlue(got)}, At(whole, x, y)), 0) << "at " << x << "," << y;
-    }
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x)
+      ASSERT_EQ(Distance(At(*image, x, y), At(whole, x, y)), 0) << "at " << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JpegAhead, testing::ValuesIn(kAhead),
@@ -464,17 +456,15 @@ TEST_F(JpegAheadTest, ADrawWaitsForTheDecodeOnItsWay) {
   picture.LoadFromFile("2.jpg");
   picture.DecodeAhead(500, 340);
   ASSERT_NE(picture.PendingDecode(), nullptr);
-  const QImage* image = picture.DecodedImage(500, 340);
+  const DecodedPixels* image = picture.DecodedImage(500, 340);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->size(), QSize(500, 340));
+  EXPECT_EQ(SizeOf(image), QSize(500, 340));
   EXPECT_EQ(picture.DecodeCount(), 1) << "the draw took the decode ahead, not one of its own";
   EXPECT_EQ(picture.PendingDecode(), nullptr);
   const DecodedPixels direct = DecodeJpeg(LargeProgressive(), 500, 340);
   for (int y = 0; y < 340; y += 7)
-    for (int x = 0; x < 500; x += 7) {
-      const QRgb got = image->pixel(x, y);
-      ASSERT_EQ(Distance({qRed(got), qGreen(got), qBlue(got)}, At(direct, x, y)), 0) << "at " << x << "," << y;
-    }
+    for (int x = 0; x < 500; x += 7)
+      ASSERT_EQ(Distance(At(*image, x, y), At(direct, x, y)), 0) << "at " << x << "," << y;
 }
 
 // What goes first of a picture and its clone, while the decode they share runs.
@@ -496,9 +486,9 @@ TEST_P(JpegGoing, NoDecodeRunsOnForPicturesThatAreGone) {
   picture.reset();
   if (GetParam().cloneStays) {
     // The clone still needs the decode: it runs on and the clone shows it.
-    const QImage* image = dynamic_cast<TJPEGImage&>(*clone).DecodedImage(500, 340);
+    const DecodedPixels* image = dynamic_cast<TJPEGImage&>(*clone).DecodedImage(500, 340);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->size(), QSize(500, 340));
+    EXPECT_EQ(SizeOf(image), QSize(500, 340));
     EXPECT_EQ(dynamic_cast<TJPEGImage&>(*clone).DecodeCount(), 1);
   }
   clone.reset();
