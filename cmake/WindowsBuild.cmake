@@ -93,16 +93,17 @@ if(ZOOMING_BUILD_TESTS)
 
   # The test's own toolkit over the fake backend (tests/support/FakeToolkit.h): the suites that
   # need a toolkit's routing, paints and event loop run on it, as on Linux beside their Qt runs.
-  if(NOT TARGET newtrackbar)  # the core and the slider, until this build has them as libraries
-    file(GLOB core_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/core/*.cpp)
-    list(REMOVE_ITEM core_sources ${PROJECT_SOURCE_DIR}/platform/core/Types.cpp)
-    add_library(newtrackbar STATIC ${core_sources} slider/UNewTrackBar.cpp slider/NewTrackBarDefinition.cpp)
-    target_link_libraries(newtrackbar PUBLIC track_geometry)
-  endif()
   add_library(fake_toolkit STATIC tests/support/FakeBackend.cpp tests/support/FakeToolkit.cpp)
   target_link_libraries(fake_toolkit PUBLIC newtrackbar gtest)
   zooming_add_windows_test(slider_rules_test NO_MAIN SOURCES tests/slider/NewTrackBarTest.cpp
     tests/slider/NewTrackBarMouseTest.cpp tests/support/FakeToolkitMain.cpp LIBS fake_toolkit)
+  if(NOT TARGET viewer_form)  # the viewer's window, unless the program's build has it
+    add_library(viewer_form STATIC viewer/Unit1.cpp viewer/Unit1Definition.cpp viewer/Pictures.cpp
+      viewer/FrameAnnouncer.cpp)
+    target_link_libraries(viewer_form PUBLIC newtrackbar platform_jpeg platform_announcer viewer_keys)
+  endif()
+  zooming_add_windows_test(viewer_stepping_test NO_MAIN SOURCES tests/viewer/ViewerFixture.cpp
+    tests/viewer/SteppingTest.cpp tests/support/FakeToolkitMain.cpp LIBS viewer_form fake_toolkit jpeg_fixtures)
 
   # The fuzz target's corpora replayed through the decoder: the seeds, made first by the
   # corpus maker, and the folders in ZOOMING_JPEG_CORPORA (those fuzz/run.sh grows).
