@@ -104,6 +104,8 @@ if(ZOOMING_BUILD_TESTS)
   endif()
   zooming_add_windows_test(viewer_stepping_test NO_MAIN SOURCES tests/viewer/ViewerFixture.cpp
     tests/viewer/SteppingTest.cpp tests/support/FakeToolkitMain.cpp LIBS viewer_form fake_toolkit jpeg_fixtures)
+  zooming_add_windows_test(hostile_bad_file_test NO_MAIN SOURCES tests/hostile/BadFileMatrixTest.cpp
+    tests/support/FakeToolkitMain.cpp LIBS viewer_form fake_toolkit jpeg_fixtures)
 
   # The fuzz target's corpora replayed through the decoder: the seeds, made first by the
   # corpus maker, and the folders in ZOOMING_JPEG_CORPORA (those fuzz/run.sh grows).

@@ -372,8 +372,9 @@ testing_support::ui::Shot FakeToolkit::Render(const TControl& control) {
   testing_support::ui::Shot shot;
   ToolkitControl* peer = PeerOf(control);
   if (peer == nullptr) return shot;
-  shot.Width = control.Width();
-  shot.Height = control.Height();
+  // The peer's size: a window's is its client area.
+  shot.Width = peer->Bounds.Right - peer->Bounds.Left;
+  shot.Height = peer->Bounds.Bottom - peer->Bounds.Top;
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(shot.Width) * static_cast<std::size_t>(shot.Height), kRenderGround);
   PaintTree(*peer, pixels, shot.Width, shot.Height);
   shot.Pixels.reserve(pixels.size());
@@ -511,6 +512,16 @@ void TestHost::PaintControl(platform::TPaintPeer& peer) { peer.FillRect(ClientRe
 namespace ui {
 
 Shot Render(const platform::TControl& control) { return Toolkit().Render(control); }
+
+Shot RenderAsShown(const platform::TControl& control) {
+  if (control.Parent() == nullptr) return Render(control);
+  const Shot parent = Render(*control.Parent());
+  Shot shot{control.Width(), control.Height(), {}};
+  for (int y = 0; y < shot.Height; ++y) {
+    for (int x = 0; x < shot.Width; ++x) shot.Pixels.push_back(PixelOf(parent, control.Left() + x, control.Top() + y));
+  }
+  return shot;
+}
 
 platform::TColor PixelOf(const Shot& shot, int x, int y) {
   if (x < 0 || y < 0 || x >= shot.Width || y >= shot.Height) return platform::clInvalidColor;

@@ -24,6 +24,8 @@ struct Shot {
 
 // Renders the control as it stands now, children included.
 Shot Render(const platform::TControl& control);
+// The control's place in its parent, rendered as it shows there, with what shows through it.
+Shot RenderAsShown(const platform::TControl& control);
 // The plain colour of a pixel of a rendered control (0x00BBGGRR), or clInvalidColor outside.
 platform::TColor PixelOf(const Shot& shot, int x, int y);
 

@@ -47,14 +47,24 @@ Qt::MouseButtons ButtonsOf(TShiftState held) {
 
 }  // namespace
 
-Shot Render(const TControl& control) {
-  const QImage image = testing_support::Render(control);
+namespace {
+
+Shot ShotOf(const QImage& image) {
   Shot shot{image.width(), image.height(), {}};
   shot.Pixels.reserve(static_cast<std::size_t>(shot.Width) * static_cast<std::size_t>(shot.Height));
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) shot.Pixels.push_back(FromQRgb(image.pixel(x, y)));
   }
   return shot;
+}
+
+}  // namespace
+
+Shot Render(const TControl& control) { return ShotOf(testing_support::Render(control)); }
+
+Shot RenderAsShown(const TControl& control) {
+  QWidget* w = QtWidget(control);
+  return ShotOf(w->parentWidget()->grab(w->geometry()).toImage());
 }
 
 TColor PixelOf(const Shot& shot, int x, int y) {
