@@ -46,6 +46,9 @@ add_library(platform_announcer STATIC platform/core/Label.cpp platform/core/Shap
   platform/core/Timer.cpp platform/a11y/Announcer.cpp)
 target_link_libraries(platform_announcer PUBLIC platform_core)
 
+# The Windows backend under the core.
+add_subdirectory(platform/win32)
+
 if(ZOOMING_BUILD_TESTS)
   enable_testing()
   # GoogleTest from Debian's sources (libgtest-dev), built with its own flags, not ours.
@@ -106,6 +109,8 @@ if(ZOOMING_BUILD_TESTS)
     tests/viewer/SteppingTest.cpp tests/support/FakeToolkitMain.cpp LIBS viewer_form fake_toolkit jpeg_fixtures)
   zooming_add_windows_test(hostile_bad_file_test NO_MAIN SOURCES tests/hostile/BadFileMatrixTest.cpp
     tests/support/FakeToolkitMain.cpp LIBS viewer_form fake_toolkit jpeg_fixtures)
+
+  add_subdirectory(tests/platform/win32)
 
   # The fuzz target's corpora replayed through the decoder: the seeds, made first by the
   # corpus maker, and the folders in ZOOMING_JPEG_CORPORA (those fuzz/run.sh grows).

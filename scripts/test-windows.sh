@@ -5,6 +5,8 @@
 # Wine prefix under the build folder. JPEG fuzz corpora that fuzz/run.sh has grown
 # (build-fuzz/fuzz-corpus/jpeg) are replayed too, beside the seeds.
 #   scripts/test-windows.sh [BUILD_DIR]
+# The Windows drawing is compared with what the Linux build's canvas_shapes draws through Qt:
+# LINUX_BUILD (build unless set) must hold it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/xvfb.sh
@@ -18,7 +20,7 @@ for corpus in "$root/build-fuzz/fuzz-corpus/jpeg"; do
 done
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DZOOMING_WINDOWS_PREFIX="$build/libjpeg-turbo/install" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-  -DZOOMING_WERROR=ON -DZOOMING_JPEG_CORPORA="$(IFS=';'; echo "${corpora[*]}")" >/dev/null
+  -DZOOMING_WERROR=ON -DZOOMING_LINUX_BUILD="$(realpath -m "${LINUX_BUILD:-$root/build}")" -DZOOMING_JPEG_CORPORA="$(IFS=';'; echo "${corpora[*]}")" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 work=$(mktemp -d /tmp/zooming-wine.XXXXXX)

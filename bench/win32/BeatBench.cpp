@@ -1,12 +1,18 @@
 // How exactly a timer keeps its beat on Windows: a high-resolution waitable timer, set for each
 // due time of the beat's grid (the restart plus whole intervals) and waited for with the
 // message queue in MsgWaitForMultipleObjectsEx, as a window's timer would be, beside a plain
-// SetTimer loop of the same interval, for each interval the jog steps at.
+// SetTimer loop of the same interval, for each interval the jog steps at; and the Windows
+// backend's own timer peers, one for each interval, armed on the grid in the backend's event
+// loop, as the program's timer arms them.
 //   win32_beat_bench [TICKS]   (20 ticks of each kind and interval unless given)
-// Every loop runs on a thread of its own, all at once. For each: how late the ticks come after
+// The backend's loop runs on the main thread, every other loop on a thread of its own, all at
+// once. For each: how late the ticks come after
 // the grid, first to last (drift: the grid is the restart plus whole intervals, so a timer that
 // re-arms from its own late ticks falls further behind at each), and how much the intervals
 // between ticks vary (jitter: their standard deviation, and the largest error of one).
+// The layer's headers come before windows.h, whose macros would rename their colour functions.
+#include "platform/win32/Win32Backend.h"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -19,6 +25,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,6 +94,32 @@ void SetTimerLoop(Run& run, int ticks) {
   KillTimer(nullptr, id);
 }
 
+// The backend's timer peers, one for each run, in the backend's event loop on this thread;
+// each tick arms the next point of its grid, and the last tick of all ends the loop.
+void TimerPeerLoops(std::vector<Run*> runs, int ticks) {
+  platform::Win32Backend backend;
+  int argc = 0;
+  const std::shared_ptr<void> application = backend.StartApplication(argc, nullptr);
+  std::vector<std::unique_ptr<platform::TTimerPeer>> peers(runs.size());
+  size_t running = runs.size();
+  for (size_t i = 0; i < runs.size(); ++i) {
+    Run& run = *runs[i];
+    peers[i] = backend.NewTimer([&run, &peers, &running, i, ticks] {
+      run.ticks.push_back(Clock::now());
+      if (static_cast<int>(run.ticks.size()) == ticks) {
+        if (--running == 0) PostQuitMessage(0);
+        return;
+      }
+      peers[i]->Arm(platform::NextBeat(run.origin, milliseconds(run.interval), Clock::now(), run.ticks.back()));
+    });
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    runs[i]->origin = Clock::now();
+    peers[i]->Arm(platform::NextBeat(runs[i]->origin, milliseconds(runs[i]->interval), Clock::now(), std::nullopt));
+  }
+  backend.RunEventLoop();
+}
+
 double Ms(Clock::duration d) { return duration<double, std::milli>(d).count(); }
 
 void Report(const Run& run) {
@@ -106,8 +139,11 @@ void Report(const Run& run) {
   }
   const double deviation = std::sqrt(var / static_cast<double>(steps.size()));
   const double lateMax = *std::max_element(late.begin(), late.end());
-  std::printf("%-16s %5d ms %5zu  %9.3f  %9.3f  %9.3f  %10.3f  %9.3f  %9.3f  %s\n", run.kind.c_str(),
-              run.interval, run.ticks.size(), late.front(), late.back(), lateMax, mean, deviation, worst,
+  double lateMean = 0;
+  for (double l : late) lateMean += l;
+  lateMean /= static_cast<double>(late.size());
+  std::printf("%-16s %5d ms %5zu  %9.3f  %9.3f  %9.3f  %9.3f  %10.3f  %9.3f  %9.3f  %s\n", run.kind.c_str(),
+              run.interval, run.ticks.size(), late.front(), late.back(), lateMean, lateMax, mean, deviation, worst,
               run.note.c_str());
 }
 
@@ -117,22 +153,30 @@ int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::max(3, std::atoi(argv[1])) : 20;
   std::vector<Run> runs;
   for (int interval : {300, 500, 700}) {
+    runs.push_back({"TTimerPeer", interval, {}, {}, {}});
     runs.push_back({"waitable-grid", interval, {}, {}, {}});
     runs.push_back({"SetTimer", interval, {}, {}, {}});
   }
   std::vector<std::thread> threads;
-  for (Run& run : runs)
+  std::vector<Run*> peerRuns;
+  for (Run& run : runs) {
+    if (run.kind == "TTimerPeer") {
+      peerRuns.push_back(&run);
+      continue;
+    }
     threads.emplace_back([&run, ticks] {
       if (run.kind == "SetTimer")
         SetTimerLoop(run, ticks);
       else
         WaitableTimerLoop(run, ticks);
     });
+  }
+  TimerPeerLoops(peerRuns, ticks);
   for (auto& t : threads) t.join();
-  std::printf("%-16s %8s %5s  %9s  %9s  %9s  %10s  %9s  %9s\n", "timer", "interval", "ticks", "late 1st",
-              "late last", "late max", "mean step", "step sd", "step err");
-  std::printf("%-16s %8s %5s  %9s  %9s  %9s  %10s  %9s  %9s\n", "", "", "", "(ms)", "(ms)", "(ms)", "(ms)",
-              "(ms)", "max (ms)");
+  std::printf("%-16s %8s %5s  %9s  %9s  %9s  %9s  %10s  %9s  %9s\n", "timer", "interval", "ticks", "late 1st",
+              "late last", "late mean", "late max", "mean step", "step sd", "step err");
+  std::printf("%-16s %8s %5s  %9s  %9s  %9s  %9s  %10s  %9s  %9s\n", "", "", "", "(ms)", "(ms)", "(ms)", "(ms)",
+              "(ms)", "(ms)", "max (ms)");
   for (const Run& run : runs) Report(run);
   return 0;
 }

@@ -1,7 +1,17 @@
 // The canvas's primitives over GDI; the canvas's own pixel rules decide what they draw.
 #pragma once
 
+// windows.h leaves std::min and std::max alone.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+// windows.h's colour macros and its DrawText macro would rename the layer's own GetRValue,
+// GetGValue, GetBValue and TPaintPeer::DrawText; Windows' function is called as DrawTextW.
+#undef GetRValue
+#undef GetGValue
+#undef GetBValue
+#undef DrawText
 
 #include "platform/core/Backend.h"
 

@@ -2,7 +2,17 @@
 // and a push button, and what the event loop asks of them.
 #pragma once
 
+// windows.h leaves std::min and std::max alone.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+// windows.h's colour macros and its DrawText macro would rename the layer's own GetRValue,
+// GetGValue, GetBValue and TPaintPeer::DrawText; Windows' function is called as DrawTextW.
+#undef GetRValue
+#undef GetGValue
+#undef GetBValue
+#undef DrawText
 
 #include <functional>
 

@@ -15,6 +15,8 @@
 #include <sys/prctl.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -174,6 +176,20 @@ class UnderScheme : public ViewerOnScreen {
     return LooksLikeTheGrip(client.copy(QRect(kSliderInClient.topLeft() + QPoint(kThumbLeft, kCentreTop), kThumbSize)));
   }
 
+  // What the window's parts show beside what a plain Qt program gets, one line for the log, and
+  // the window's picture in ZOOMING_SCHEME_SHOTS when it names a folder.
+  static void Report(const std::string& name, const Reference& plain, const QImage& client) {
+    std::cout << "[ scheme   ] " << name << ": face " << Hex(client.pixel(kBackgroundSpot)) << " (plain Qt "
+              << Hex(plain["Button"]) << "), panel " << Hex(client.pixel(kPanelSpot)) << ", ticks "
+              << Hex(client.pixel(kTickSpot)) << " (plain Qt dark " << Hex(plain["Dark"]) << "), text "
+              << Hex(plain["WindowText"]) << " in " << Count(client, kPlusLabel, plain["WindowText"])
+              << " pixels of the \"+\", thumb ground " << Hex(client.pixel(kThumbGroundSpot)) << ", close button "
+              << Hex(client.pixel(kCloseFaceSpot)) << " (plain Qt " << Hex(plain["PushButton"]) << ")\n";
+    if (const char* shots = std::getenv("ZOOMING_SCHEME_SHOTS"); shots != nullptr && *shots != '\0') {
+      client.save(QDir(QString::fromLocal8Bit(shots)).filePath(QString::fromStdString(name) + ".png"));
+    }
+  }
+
   // The colours that the window's parts must show: those of a plain Qt program started now.
   void ExpectPlainQtColours(const Reference& plain, const QImage& client) const {
     EXPECT_EQ(Hex(client.pixel(kBackgroundSpot)), Hex(plain["Button"])) << "the window's face";
@@ -206,6 +222,7 @@ TEST_P(Schemes, TheWindowShowsTheColoursAPlainQtProgramGets) {
         << "): is its theme or style installed?";
   }
   const QImage client = Grab(FClient);
+  Report(GetParam().Name, plain, client);
   ASSERT_NO_FATAL_FAILURE(ExpectPlainQtColours(plain, client));
   // The thumb was built in the same colours: its ground is the background.
   EXPECT_EQ(Hex(client.pixel(kThumbGroundSpot)), Hex(plain["Button"])) << "the thumb's ground";
@@ -228,7 +245,9 @@ class LiveChange : public UnderScheme {
 
 TEST_F(LiveChange, ReplacingTheSchemeRepaintsTheWindowAtOnceAndKeepsTheThumb) {
   const Reference before = PlainQt(FEnvironment);
-  ASSERT_NO_FATAL_FAILURE(ExpectPlainQtColours(before, Grab(FClient)));
+  const QImage first = Grab(FClient);
+  Report("LiveChangeBefore", before, first);
+  ASSERT_NO_FATAL_FAILURE(ExpectPlainQtColours(before, first));
 
   ASSERT_NO_FATAL_FAILURE(Qt6ct(FConfig.path()).Write(kHighContrast));
   const Reference after = PlainQt(FEnvironment);
@@ -245,6 +264,7 @@ TEST_F(LiveChange, ReplacingTheSchemeRepaintsTheWindowAtOnceAndKeepsTheThumb) {
   // Every part is repainted, not only the window's face.
   Pause(300ms);
   client = Grab(FClient);
+  Report("LiveChangeAfter", after, client);
   ASSERT_NO_FATAL_FAILURE(ExpectPlainQtColours(after, client));
   // A scheme change alone does not rebuild the thumb: it keeps the ground it was built with.
   EXPECT_EQ(Hex(client.pixel(kThumbGroundSpot)), Hex(before["Button"])) << "the thumb's ground";
