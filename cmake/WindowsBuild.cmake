@@ -107,6 +107,9 @@ if(ZOOMING_BUILD_TESTS)
   endif()
   zooming_add_windows_test(viewer_stepping_test NO_MAIN SOURCES tests/viewer/ViewerFixture.cpp
     tests/viewer/SteppingTest.cpp tests/support/FakeToolkitMain.cpp LIBS viewer_form fake_toolkit jpeg_fixtures)
+  # The stepping suite once more on the Windows backend's own loop, timers, windows and input.
+  zooming_add_windows_test(viewer_stepping_win32_test SOURCES tests/viewer/ViewerFixture.cpp
+    tests/viewer/SteppingTest.cpp tests/support/ToolkitWin32.cpp LIBS viewer_form jpeg_fixtures)
   zooming_add_windows_test(hostile_bad_file_test NO_MAIN SOURCES tests/hostile/BadFileMatrixTest.cpp
     tests/support/FakeToolkitMain.cpp LIBS viewer_form fake_toolkit jpeg_fixtures)
 
