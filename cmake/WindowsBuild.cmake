@@ -107,7 +107,14 @@ if(ZOOMING_BUILD_TESTS)
   endif()
   zooming_add_windows_test(viewer_stepping_test NO_MAIN SOURCES tests/viewer/ViewerFixture.cpp
     tests/viewer/SteppingTest.cpp tests/support/FakeToolkitMain.cpp LIBS viewer_form fake_toolkit jpeg_fixtures)
-  # The stepping suite once more on the Windows backend's own loop, timers, windows and input.
+  # The slider's and the stepping suites once more on the Windows backend's own loop, timers,
+  # windows and input.
+  # Two lost grabs are the fake toolkit's alone: the host window is no form, whose deactivation
+  # the backend watches (Wine takes no capture away when another window is activated), and real
+  # input cannot bring a move with the left button up while the system holds it down.
+  zooming_add_windows_test(slider_rules_win32_test SOURCES tests/slider/NewTrackBarTest.cpp
+    tests/slider/NewTrackBarMouseTest.cpp tests/support/ToolkitWin32.cpp LIBS newtrackbar
+    ARGS --gtest_filter=-*LostGrab*window_deactivated:*LostGrab*button_came_up_unseen)
   zooming_add_windows_test(viewer_stepping_win32_test SOURCES tests/viewer/ViewerFixture.cpp
     tests/viewer/SteppingTest.cpp tests/support/ToolkitWin32.cpp LIBS viewer_form jpeg_fixtures)
   zooming_add_windows_test(hostile_bad_file_test NO_MAIN SOURCES tests/hostile/BadFileMatrixTest.cpp

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
+#include "platform/core/SystemColors.h"
 #include "platform/win32/Win32Backend.h"
 #include "platform/win32/Win32Control.h"
 
@@ -72,6 +75,12 @@ LRESULT CALLBACK CountSent(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The scheme's colours as they were before a test changed them, by system colour index.
+std::map<int, COLORREF>& SavedScheme() {
+  static std::map<int, COLORREF> saved;
+  return saved;
+}
+
 // The reference timers, by the plain timer's id.
 std::map<UINT_PTR, std::function<void()>>& References() {
   static std::map<UINT_PTR, std::function<void()>> references;
@@ -82,7 +91,12 @@ std::map<UINT_PTR, std::function<void()>>& References() {
 void Send(const TControl& c, TPoint at, DWORD flags) {
   POINT p{at.X, at.Y};
   ClientToScreen(HandleOf(c), &p);
-  SetCursorPos(p.x, p.y);
+  // The pointer stays on the screen; put where it already is, it still moves on Wine, so only
+  // a new place is a move.
+  p.x = std::clamp(p.x, LONG{0}, static_cast<LONG>(GetSystemMetrics(SM_CXSCREEN) - 1));
+  p.y = std::clamp(p.y, LONG{0}, static_cast<LONG>(GetSystemMetrics(SM_CYSCREEN) - 1));
+  POINT now{};
+  if (!GetCursorPos(&now) || now.x != p.x || now.y != p.y) SetCursorPos(p.x, p.y);
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = flags;
@@ -98,6 +112,28 @@ DWORD DownFlag(TMouseButton b) {
 DWORD UpFlag(TMouseButton b) {
   return b == mbLeft ? MOUSEEVENTF_LEFTUP : b == mbRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_MIDDLEUP;
 }
+
+// The tests run with the scheme's colours that TestHost.h names, as they run with Qt's Fusion
+// palette on Qt; the scheme goes back as it was when they end.
+class TestScheme : public testing::Environment {
+ public:
+  void SetUp() override {
+    for (const auto& [index, colour] : {std::pair{COLOR_BTNFACE, kFace}, std::pair{COLOR_BTNSHADOW, kShadow},
+                                        std::pair{COLOR_BTNHIGHLIGHT, kLight}}) {
+      FSaved.emplace_back(index, GetSysColor(index));
+      const COLORREF value = colour;  // the same layout: 0x00BBGGRR
+      SetSysColors(1, &index, &value);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [index, value] : FSaved) SetSysColors(1, &index, &value);
+  }
+
+ private:
+  std::vector<std::pair<int, COLORREF>> FSaved;
+};
+
+[[maybe_unused]] testing::Environment* const GScheme = testing::AddGlobalTestEnvironment(new TestScheme);
 
 }  // namespace
 
@@ -244,4 +280,41 @@ void ActivateAnotherWindow() {
   DestroyWindow(other);
 }
 
+void SetSchemeColor(TColor systemColour, TColor colour) {
+  const int index = static_cast<int>(systemColour & 0xFF);
+  if (SavedScheme().count(index) == 0) SavedScheme()[index] = GetSysColor(index);
+  const COLORREF value = ColorToRGB(colour);  // the same layout: 0x00BBGGRR
+  SetSysColors(1, &index, &value);
+}
+
+SchemeRestorer::~SchemeRestorer() {
+  for (const auto& [index, value] : SavedScheme()) SetSysColors(1, &index, &value);
+  SavedScheme().clear();
+}
+
 }  // namespace testing_support::ui
+
+namespace testing_support {
+
+// A top-level window: the generic control's window taken out of its parking place.
+TestHost::TestHost(int width, int height) : TWinControl(nullptr) {
+  HWND window = ui::HandleOf(*this);
+  SetWindowLongPtrW(window, GWL_STYLE, WS_POPUP | WS_CLIPCHILDREN);
+  ::SetParent(window, nullptr);
+  SetBounds(0, 0, width, height);
+  ::ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  ui::RunUntil([window] { return IsWindowVisible(window) && GetForegroundWindow() == window; }, std::chrono::seconds(5));
+}
+
+TestHost::~TestHost() = default;
+
+void TestHost::UpdateWidget() {
+  if (HWND window = ui::HandleOf(*this)) {
+    SetWindowPos(window, nullptr, 100, 100, Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void TestHost::PaintControl(platform::TPaintPeer& peer) { peer.FillRect(ClientRect(), platform::clWhite); }
+
+}  // namespace testing_support
