@@ -44,15 +44,18 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
   return done();
 }
 
-// Paints control and its children onto dc, its top-left at origin.
+// Paints control and its shown children onto dc, its top-left at origin, whether its window
+// is on screen or not, as Qt renders a hidden widget.
 void PaintTree(const TControl& control, HDC dc, POINT origin) {
   auto* peer = dynamic_cast<Win32Control*>(control.Peer());
-  if (peer == nullptr || !IsWindowVisible(peer->Handle())) return;
+  if (peer == nullptr) return;
   SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
   peer->PaintOn(dc);
   const auto* holder = dynamic_cast<const TWinControl*>(&control);
   if (holder == nullptr) return;
   for (const TControl* child : holder->Controls()) {
+    HWND window = HandleOf(*child);
+    if (window == nullptr || (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) == 0) continue;
     PaintTree(*child, dc, {origin.x + child->Left(), origin.y + child->Top()});
   }
 }
