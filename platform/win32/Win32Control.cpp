@@ -42,6 +42,86 @@ bool Within(HWND window, HWND ancestor) {
   return window != nullptr && (window == ancestor || IsChild(ancestor, window));
 }
 
+// Whether window is shown in its parent, whether or not the parent is.
+bool Shown(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// window's rectangle in its parent's client coordinates.
+RECT PlaceOf(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void PaintPlaced(HDC dc, HWND window, const RECT& place);
+
+// Paints window's own paint, then its shown children from the lowest up, on dc, whose origin
+// is window's top-left and whose clip is window's place.
+void PaintWhole(HDC dc, HWND window) {
+  if (auto* control = dynamic_cast<Win32Control*>(Win32PeerOf(window))) {
+    control->PaintOwn(dc);
+  } else {
+    // A standard control (a button) paints itself on a device context it is given.
+    SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+  }
+  HWND top = GetWindow(window, GW_CHILD);
+  for (HWND child = top != nullptr ? GetWindow(top, GW_HWNDLAST) : nullptr; child != nullptr;
+       child = GetWindow(child, GW_HWNDPREV)) {
+    if (Shown(child)) PaintPlaced(dc, child, PlaceOf(child));
+  }
+}
+
+// PaintWhole for window at place, in the coordinates of dc's origin, clipped to it.
+void PaintPlaced(HDC dc, HWND window, const RECT& place) {
+  const int saved = SaveDC(dc);
+  OffsetViewportOrgEx(dc, place.left, place.top, nullptr);
+  IntersectClipRect(dc, 0, 0, place.right - place.left, place.bottom - place.top);
+  PaintWhole(dc, window);
+  RestoreDC(dc, saved);
+}
+
+// Paints on dc, whose origin is window's top-left, what shows beneath window: its parent (with
+// what lies beneath the parent unless that is opaque) and the parent's shown children below
+// window that overlap it, each with its own children, as the screen shows them without it.
+void PaintBeneath(HDC dc, HWND window) {
+  HWND parent = GetParent(window);
+  auto* under = dynamic_cast<Win32Control*>(Win32PeerOf(parent));
+  if (under == nullptr) return;  // the parking window, which never shows
+  const RECT place = PlaceOf(window);
+  const int saved = SaveDC(dc);
+  OffsetViewportOrgEx(dc, -place.left, -place.top, nullptr);
+  if (!under->Opaque()) PaintBeneath(dc, parent);
+  under->PaintOwn(dc);
+  // Siblings run from the top down: the lowest first, up to window.
+  for (HWND sibling = GetWindow(window, GW_HWNDLAST); sibling != nullptr && sibling != window;
+       sibling = GetWindow(sibling, GW_HWNDPREV)) {
+    const RECT r = PlaceOf(sibling);
+    RECT common{};
+    if (Shown(sibling) && IntersectRect(&common, &r, &place)) PaintPlaced(dc, sibling, r);
+  }
+  RestoreDC(dc, saved);
+}
+
+// Repaints, with flags, the controls that are not opaque and lie above window where they
+// overlap it, at each level up to the top-level window: they show window's paint beneath them,
+// which their siblings' clipping keeps off the screen there.
+void RedrawAbove(HWND window, UINT flags) {
+  RECT area{};
+  GetWindowRect(window, &area);
+  for (HWND w = window; w != nullptr && (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD) != 0; w = GetParent(w)) {
+    for (HWND above = GetWindow(w, GW_HWNDPREV); above != nullptr; above = GetWindow(above, GW_HWNDPREV)) {
+      const auto* peer = dynamic_cast<Win32Control*>(Win32PeerOf(above));
+      if (peer == nullptr || peer->Opaque() || !Shown(above)) continue;
+      RECT r{};
+      RECT common{};
+      GetWindowRect(above, &r);
+      if (!IntersectRect(&common, &r, &area)) continue;
+      MapWindowPoints(HWND_DESKTOP, above, reinterpret_cast<POINT*>(&common), 2);
+      RedrawWindow(above, &common, nullptr, flags);
+    }
+  }
+}
+
 }  // namespace
 
 std::wstring Widen(const std::string& text) {
@@ -178,20 +258,31 @@ void Win32Peer::SetParent(TControlPeer* parent) {
 
 void Win32Peer::SetBounds(const TRect& r) {
   if (FWindow == nullptr) return;
+  const RECT was = PlaceOf(FWindow);
+  // Windows repaints what a move uncovers beneath the control, not the controls above it that
+  // show it, where it was and where it goes.
+  const bool moves = was.left != r.Left || was.top != r.Top || was.right != r.Right || was.bottom != r.Bottom;
+  const bool redraw = moves && Shown(FWindow);
+  if (redraw) RedrawAbove(FWindow, RDW_INVALIDATE | RDW_ALLCHILDREN);
   SetWindowPos(FWindow, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  if (redraw) RedrawAbove(FWindow, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void Win32Peer::SetShown(bool shown) {
   if (FWindow == nullptr) return;
-  const bool visible = (GetWindowLongPtrW(FWindow, GWL_STYLE) & WS_VISIBLE) != 0;
-  if (visible == shown) return;
+  if (Shown(FWindow) == shown) return;
+  if (!shown) RedrawAbove(FWindow, RDW_INVALIDATE | RDW_ALLCHILDREN);
   ShowWindow(FWindow, shown ? SW_SHOWNA : SW_HIDE);
+  if (shown) RedrawAbove(FWindow, RDW_INVALIDATE | RDW_ALLCHILDREN);
   if (shown && FControl != nullptr) NotifyAccessibleShown(FWindow, *FControl);
 }
 
 void Win32Peer::Invalidate() {
-  // The children too: one that is not opaque shows what this control paints beneath it.
-  if (FWindow != nullptr) RedrawWindow(FWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  if (FWindow == nullptr) return;
+  // The children too: one that is not opaque shows what this control paints beneath it, as do
+  // the controls above it that are not opaque.
+  RedrawWindow(FWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  RedrawAbove(FWindow, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 bool Win32Peer::CanPaintNow() const {
@@ -199,7 +290,9 @@ bool Win32Peer::CanPaintNow() const {
 }
 
 void Win32Peer::PaintNow() {
-  if (FWindow != nullptr) RedrawWindow(FWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  if (FWindow == nullptr) return;
+  RedrawWindow(FWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  RedrawAbove(FWindow, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void Win32Peer::SetAccessibleTexts(const std::string&, const std::string&) {
@@ -227,19 +320,18 @@ Win32Control::Win32Control(TControl* control) : Win32Peer(control) {
 void Win32Control::PaintOn(HDC dc) {
   RECT client{};
   GetClientRect(Handle(), &client);
-  if (!Opaque()) {
-    // What lies beneath is the parent's paint, itself on its own parent's unless opaque.
-    HWND parent = GetParent(Handle());
-    if (auto* under = dynamic_cast<Win32Control*>(Win32PeerOf(parent))) {
-      POINT at{0, 0};
-      MapWindowPoints(Handle(), parent, &at, 1);
-      POINT origin{};
-      OffsetViewportOrgEx(dc, -at.x, -at.y, &origin);
-      under->PaintOn(dc);
-      SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-    }
-  }
+  const int saved = SaveDC(dc);
+  // Nothing beyond the control's place, as its window clips it on screen.
+  IntersectClipRect(dc, 0, 0, client.right, client.bottom);
+  if (!Opaque()) PaintBeneath(dc, Handle());
+  PaintOwn(dc);
+  RestoreDC(dc, saved);
+}
+
+void Win32Control::PaintOwn(HDC dc) {
   if (Control() == nullptr) return;
+  RECT client{};
+  GetClientRect(Handle(), &client);
   Win32PaintPeer peer(dc, {client.right, client.bottom});
   Control()->HandlePaint(peer);
 }
@@ -256,8 +348,10 @@ void Win32Control::Paint() {
     HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
     if (memory != nullptr && bitmap != nullptr) {
       HGDIOBJ old = SelectObject(memory, bitmap);
-      PaintOn(memory);
       const RECT& r = ps.rcPaint;
+      // Only what is to be repainted is painted.
+      IntersectClipRect(memory, r.left, r.top, r.right, r.bottom);
+      PaintOn(memory);
       BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
       SelectObject(memory, old);
     } else {

@@ -81,9 +81,11 @@ class Win32Control : public Win32Peer {
  public:
   explicit Win32Control(TControl* control);
 
-  /// Paints the control, and first what lies beneath it unless it is opaque, on dc, whose
-  /// origin is the control's top-left.
+  /// Paints the control, and first what lies beneath it unless it is opaque (its parent and the
+  /// controls below it there, as they show), on dc, whose origin is the control's top-left.
   void PaintOn(HDC dc);
+  /// Paints the control's own paint alone on dc, whose origin is the control's top-left.
+  void PaintOwn(HDC dc);
 
  protected:
   /// For the form's window: a control peer whose window is made by the derived class.

@@ -13,6 +13,7 @@
 #include "platform/a11y/Announcer.h"
 #include "platform/core/BitBtn.h"
 #include "platform/core/Form.h"
+#include "platform/core/Label.h"
 #include "platform/core/Panel.h"
 #include "platform/core/Shape.h"
 #include "platform/core/SystemColors.h"
@@ -460,6 +461,60 @@ TEST_F(Win32PeersTest, ControlNotOpaqueShowsItsParentBeneath) {
   ASSERT_TRUE(TurnUntil([&] { return PixelAt(*Item, 15, 15) == RGB(0xC0, 0x10, 0x10); }));
   EXPECT_EQ(PixelAt(*Item, 5, 5), RGB(0x20, 0x40, 0x60));
   EXPECT_EQ(PixelAt(*Item, 50, 50), RGB(0x20, 0x40, 0x60));
+}
+
+// A label beneath an outline that is not opaque shows through it, on a panel as on the form:
+// when it is painted, when its text changes and when it moves away.
+TEST_F(Win32PeersTest, ControlsBeneathAControlNotOpaqueShowThroughIt) {
+  const COLORREF ground = RGB(0x20, 0x40, 0x60);
+  const COLORREF paper = RGB(0xE0, 0xC0, 0x20);
+  Panel->SetColor(ground);
+  Form->SetColor(ground);
+  struct Case {
+    const char* Where;
+    TWinControl* Parent;
+    TRect Label;
+    TRect Outline;
+  };
+  for (const Case& c : {Case{"on the panel", Panel, {130, 20, 180, 60}, {120, 10, 190, 80}},
+                        Case{"on the form", Form.get(), {235, 30, 285, 70}, {225, 20, 305, 90}}}) {
+    SCOPED_TRACE(c.Where);
+    auto* label = new TLabel(Form.get());
+    label->SetParent(c.Parent);
+    label->SetBounds(c.Label.Left, c.Label.Top, c.Label.Width(), c.Label.Height());
+    label->SetColor(paper);
+    label->SetFont({"Arial", -20, RGB(0, 0, 0), true});
+    auto* outline = new TShape(Form.get());
+    outline->SetParent(c.Parent);
+    outline->SetBounds(c.Outline.Left, c.Outline.Top, c.Outline.Width(), c.Outline.Height());
+    outline->SetPen({RGB(0, 0, 0), 1});
+    outline->SetBrush({RGB(0xFF, 0xFF, 0xFF), bsClear});
+    // Read through the outline's window, the topmost: what the screen shows there.
+    const int dx = c.Label.Left - c.Outline.Left;
+    const int dy = c.Label.Top - c.Outline.Top;
+    auto inkOnLabel = [&] {
+      int ink = 0;
+      for (int y = 0; y < c.Label.Height(); ++y)
+        for (int x = 0; x < c.Label.Width(); ++x) {
+          const COLORREF p = PixelAt(*outline, dx + x, dy + y);
+          if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 0x60) ++ink;
+        }
+      return ink;
+    };
+    EXPECT_TRUE(TurnUntil([&] { return PixelAt(*outline, dx + 2, dy + 2) == paper; }))
+        << "the label beneath shows " << std::hex << PixelAt(*outline, dx + 2, dy + 2);
+    EXPECT_EQ(PixelAt(*outline, 3, 3), ground);
+    EXPECT_EQ(inkOnLabel(), 0);
+    label->SetCaption("W");
+    EXPECT_TRUE(TurnUntil([&] { return inkOnLabel() > 10; })) << "the new text does not show";
+    EXPECT_EQ(PixelAt(*outline, dx + c.Label.Width() - 2, dy + c.Label.Height() - 2), paper);
+    // Moved out from beneath the outline, the label leaves the parent showing there.
+    label->SetLeft(c.Outline.Right + 5);
+    EXPECT_TRUE(TurnUntil([&] { return PixelAt(*outline, dx + 2, dy + 2) == ground; }))
+        << "the label's old place shows " << std::hex << PixelAt(*outline, dx + 2, dy + 2);
+    delete outline;
+    delete label;
+  }
 }
 
 TEST_F(Win32PeersTest, SchemeChangeRepaintsInTheNewColours) {
