@@ -425,6 +425,12 @@ std::unique_ptr<TWakePeer> Win32Backend::NewWake(std::function<void()> woken, st
   return std::make_unique<Win32WakePeer>(std::move(state), GApplication->Line);
 }
 
+bool Win32Backend::AssistiveTechnologyListening() const {
+  // Read at each call: a screen reader sets the flag as it starts and clears it as it stops.
+  BOOL running = FALSE;
+  return SystemParametersInfoW(SPI_GETSCREENREADER, 0, &running, 0) != FALSE && running != FALSE;
+}
+
 TColor Win32Backend::SystemColor(unsigned index) const {
   // Read at each call, so that a paint after WM_SYSCOLORCHANGE shows the new scheme.
   // GetSysColor knows the indexes up to COLOR_MENUBAR; past them, black.

@@ -20,6 +20,7 @@ class Win32Backend : public TBackend {
   void ShowErrorBox(const std::string& title, const std::string& text, TControlPeer* owner) override;
   std::unique_ptr<TPaintPeer> NewPainter(TPixels& pixels) override;
   std::unique_ptr<TWakePeer> NewWake(std::function<void()> woken, std::function<void()> gone) override;
+  bool AssistiveTechnologyListening() const override;
   TColor SystemColor(unsigned index) const override;
 };
 

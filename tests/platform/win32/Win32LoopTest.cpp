@@ -2,7 +2,8 @@
 // their due time, also inside a modal loop that is not ours; a disarmed timer stays quiet and a
 // tick may arm its own next beat; the core's timer keeps its beat beside a plain SetTimer loop;
 // calls made later run after the caller returns; wakes rung from many threads are all heard,
-// on the loop's thread, and end with the application; system colours follow the scheme.
+// on the loop's thread, and end with the application; system colours follow the scheme, and
+// whether a screen reader listens follows the system's flag.
 #include <gtest/gtest.h>
 
 #include "platform/core/SystemColors.h"
@@ -298,6 +299,20 @@ TEST(SystemColors, FollowTheSchemeAtEachUse) {
   EXPECT_EQ(seen, platform::RGBColor(0x12, 0x34, 0x56));
   EXPECT_EQ(after, static_cast<platform::TColor>(before));
   EXPECT_EQ(backend.SystemColor(200), platform::clBlack) << "an index no scheme has";
+}
+
+// A screen reader announces itself through the system's flag, which is read at each question.
+TEST(ScreenReader, ListensWhileTheSystemFlagIsSet) {
+  BOOL before = FALSE;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETSCREENREADER, 0, &before, 0));
+  const platform::Win32Backend backend;
+  std::vector<bool> heard;
+  for (const BOOL on : {TRUE, FALSE, TRUE}) {
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETSCREENREADER, static_cast<UINT>(on), nullptr, 0));
+    heard.push_back(backend.AssistiveTechnologyListening());
+  }
+  SystemParametersInfoW(SPI_SETSCREENREADER, static_cast<UINT>(before), nullptr, 0);
+  EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
 }
 
 }  // namespace
