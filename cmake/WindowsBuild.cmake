@@ -124,6 +124,11 @@ if(ZOOMING_BUILD_TESTS)
   set_tests_properties(slider_rules_win32_test viewer_stepping_win32_test PROPERTIES RUN_SERIAL TRUE)
   zooming_add_windows_test(hostile_bad_file_test NO_MAIN SOURCES tests/hostile/BadFileMatrixTest.cpp
     tests/support/FakeToolkitMain.cpp LIBS viewer_form fake_toolkit jpeg_fixtures)
+  # The bad-file matrix on the Windows backend's own windows too, read as the view shows in them.
+  # The tests' scheme is set for the whole desktop while it runs: it runs alone.
+  zooming_add_windows_test(hostile_bad_file_win32_test SOURCES tests/hostile/BadFileMatrixTest.cpp
+    tests/support/ToolkitWin32.cpp LIBS viewer_form jpeg_fixtures)
+  set_tests_properties(hostile_bad_file_win32_test PROPERTIES RUN_SERIAL TRUE)
 
   add_subdirectory(tests/platform/win32)
 
