@@ -81,12 +81,15 @@ if(ZOOMING_BUILD_TESTS)
     LIBS platform_decode)
   zooming_add_windows_test(platform_machine_limits_test SOURCES tests/platform/jpeg/MachineLimitsWin32Test.cpp
     LIBS platform_decode)
-  # The core's rules, the file read and the announcer on the fake backend.
+  # The core's rules, the file read, the ended decodes' wake and the announcer's pace, on the
+  # fake backend where they need one.
   zooming_add_windows_test(platform_core_rules_test SOURCES tests/platform/core/TimerRulesTest.cpp
     tests/platform/core/ControlRulesTest.cpp tests/support/FakeBackend.cpp LIBS platform_announcer)
   zooming_add_windows_test(platform_file_read_test SOURCES tests/platform/jpeg/FileReadTest.cpp LIBS platform_jpeg)
   zooming_add_windows_test(platform_jpeg_wake_test SOURCES tests/platform/jpeg/JpegWakeTest.cpp
     tests/support/FakeBackend.cpp tests/support/NoDefaultBackend.cpp LIBS platform_jpeg jpeg_fixtures)
+  zooming_add_windows_test(a11y_announcer_rules_test SOURCES tests/a11y/AnnouncerRulesTest.cpp
+    tests/support/FakeBackend.cpp tests/support/NoDefaultBackend.cpp LIBS platform_announcer)
 
   add_subdirectory(tests/platform/win32)
 
