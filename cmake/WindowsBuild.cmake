@@ -91,6 +91,38 @@ if(ZOOMING_BUILD_TESTS)
   zooming_add_windows_test(a11y_announcer_rules_test SOURCES tests/a11y/AnnouncerRulesTest.cpp
     tests/support/FakeBackend.cpp tests/support/NoDefaultBackend.cpp LIBS platform_announcer)
 
+  # The viewer's key rules on their own: the keyboard jog and the J/K/L shuttle.
+  add_library(viewer_keys STATIC viewer/KeyJog.cpp viewer/Shuttle.cpp)
+  target_link_libraries(viewer_keys PUBLIC platform_types)
+  zooming_add_windows_test(viewer_key_rules_test SOURCES tests/viewer/KeyJogTest.cpp tests/viewer/ShuttleRulesTest.cpp
+    LIBS viewer_keys)
+
+  # The test's own toolkit over the fake backend (tests/support/FakeToolkit.h): the suites that
+  # need a toolkit's routing, paints and event loop run on it, as on Linux beside their Qt runs.
+  add_library(fake_toolkit STATIC tests/support/FakeBackend.cpp tests/support/FakeToolkit.cpp)
+  target_link_libraries(fake_toolkit PUBLIC newtrackbar gtest)
+  zooming_add_windows_test(slider_rules_test NO_MAIN SOURCES tests/slider/NewTrackBarTest.cpp
+    tests/slider/NewTrackBarMouseTest.cpp tests/support/FakeToolkitMain.cpp LIBS fake_toolkit)
+  if(NOT TARGET viewer_form)  # the viewer's window, unless the program's build has it
+    add_library(viewer_form STATIC viewer/Unit1.cpp viewer/Unit1Definition.cpp viewer/Pictures.cpp
+      viewer/FrameAnnouncer.cpp)
+    target_link_libraries(viewer_form PUBLIC newtrackbar platform_jpeg platform_announcer viewer_keys)
+  endif()
+  zooming_add_windows_test(viewer_stepping_test NO_MAIN SOURCES tests/viewer/ViewerFixture.cpp
+    tests/viewer/SteppingTest.cpp tests/support/FakeToolkitMain.cpp LIBS viewer_form fake_toolkit jpeg_fixtures)
+  # The slider's and the stepping suites once more on the Windows backend's own loop, timers,
+  # windows and input.
+  # Two lost grabs are the fake toolkit's alone: the host window is no form, whose deactivation
+  # the backend watches (Wine takes no capture away when another window is activated), and real
+  # input cannot bring a move with the left button up while the system holds it down.
+  zooming_add_windows_test(slider_rules_win32_test SOURCES tests/slider/NewTrackBarTest.cpp
+    tests/slider/NewTrackBarMouseTest.cpp tests/support/ToolkitWin32.cpp LIBS newtrackbar
+    ARGS --gtest_filter=-*LostGrab*window_deactivated:*LostGrab*button_came_up_unseen)
+  zooming_add_windows_test(viewer_stepping_win32_test SOURCES tests/viewer/ViewerFixture.cpp
+    tests/viewer/SteppingTest.cpp tests/support/ToolkitWin32.cpp LIBS viewer_form jpeg_fixtures)
+  zooming_add_windows_test(hostile_bad_file_test NO_MAIN SOURCES tests/hostile/BadFileMatrixTest.cpp
+    tests/support/FakeToolkitMain.cpp LIBS viewer_form fake_toolkit jpeg_fixtures)
+
   add_subdirectory(tests/platform/win32)
 
   # The fuzz target's corpora replayed through the decoder: the seeds, made first by the

@@ -5,17 +5,15 @@
 // start, or when the frame is drawn. Every row also stays within 64 MiB of memory and 100 ms
 // of a normal frame's start and draw, measured in the same run; large pictures, shown as djpeg
 // decodes them, within what libjpeg needs for them beside the file and the part shown, and
-// within three times djpeg's decode.
+// within three times djpeg's decode. The large pictures and the memory are measured on Linux
+// alone: djpeg is the Linux machine's, and Wine's memory counters are not Windows' own.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QImage>
-#include <QTemporaryDir>
-#include <QWidget>
+#if !defined(_WIN32)
+#include <unistd.h>
+#define ZOOMING_MEASURES_MEMORY 1
+#endif
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -24,17 +22,20 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <jerror.h>
 
 #include "platform/core/Application.h"
-#include "platform/qt/QtColors.h"
+#include "platform/core/SystemColors.h"
 #include "platform/jpeg/JPEGImage.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Toolkit.h"
 #include "viewer/Unit1.h"
-#include "platform/qt/QtWidget.h"
 
 namespace {
 
@@ -44,7 +45,10 @@ using Clock = std::chrono::steady_clock;
 using testsupport::EncodeJpeg;
 using testsupport::JpegOptions;
 using testsupport::MakeImage;
-using testsupport::PeakMemory;
+using testing_support::ui::PixelOf;
+using testing_support::ui::Shot;
+// A picture's width and height.
+using Size = std::pair<int, int>;
 
 #if defined(ZOOMING_UNDER_ASAN) || defined(ZOOMING_UNDER_TSAN)
 constexpr int kSlowdown = 5;
@@ -236,21 +240,22 @@ std::string OpenError() { return "Impossible d'ouvrir le fichier 3.jpg."; }
 std::string JpegError(int code) { return "Erreur JPEG #" + std::to_string(code) + "."; }
 
 // ---- Large pictures -------------------------------------------------------------------------
+#if defined(ZOOMING_MEASURES_MEMORY)
 
 // A progressive 4:2:0 picture at quality 85 whose view is checked against djpeg's decode of
 // the same file. Each is made once per run.
 struct Large {
   Bytes file;
-  QImage reference;             // djpeg's decode of the top-left 500 × 340, or null
+  Shot reference;               // djpeg's decode of the top-left 500 × 340, or empty
   Clock::duration djpegTime{};  // what djpeg took for that decode, all its scans read
   std::size_t coefficients;     // bytes of the whole picture's coefficients, 128 a block
 };
 
 // djpeg's decode of the file's top-left 500 × 340, cut from a wider decode so that its right
 // column is inside the picture, as in the view.
-QImage DjpegTopLeft(const Bytes& file, Clock::duration& took) {
-  QTemporaryDir dir;
-  const std::string path = dir.path().toStdString() + "/large.jpg";
+Shot DjpegTopLeft(const Bytes& file, Clock::duration& took) {
+  const testsupport::TempFolder dir;
+  const std::string path = (dir.Path() / "large.jpg").string();
   testsupport::WriteBytes(path, file);
   const std::string command = "djpeg -crop " + std::to_string(kViewWidth + 32) + "x" +
                               std::to_string(kViewHeight) + "+0+0 '" + path + "'";
@@ -271,11 +276,11 @@ QImage DjpegTopLeft(const Bytes& file, Clock::duration& took) {
     return {};
   const unsigned char* rgb = ppm.data() + header + 1;  // one white space after the maximum
   if (size < static_cast<std::size_t>(header + 1) + std::size_t{3} * width * height) return {};
-  QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
+  Shot image{kViewWidth, kViewHeight, {}};
   for (int y = 0; y < kViewHeight; ++y)
     for (int x = 0; x < kViewWidth; ++x) {
       const unsigned char* p = rgb + (static_cast<std::size_t>(y) * width + x) * 3;
-      image.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+      image.Pixels.push_back(platform::RGBColor(p[0], p[1], p[2]));
     }
   return image;
 }
@@ -317,6 +322,8 @@ const Large& Flat64Mpx() {
   return large;
 }
 
+#endif  // ZOOMING_MEASURES_MEMORY
+
 // A valid frame followed by zeros up to 2 GB, as a sparse file: it takes no room on disk.
 void PaddedTo2GB(const fs::path& file) {
   testsupport::WriteBytes(file, Good());
@@ -340,24 +347,33 @@ struct Row {
   std::string atStart;    // the error box at start, or empty
   std::string whenDrawn;  // the error box when frame 3 is drawn, or empty
   std::optional<Shown> shows;
+#if defined(ZOOMING_MEASURES_MEMORY)
   const Large& (*large)() = nullptr;  // a large picture shown as djpeg decodes it
+#endif
 };
 void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 
 std::function<void(const fs::path&)> Writes(std::function<Bytes()> bytes) {
   return [bytes](const fs::path& file) { testsupport::WriteBytes(file, bytes()); };
 }
+#if defined(ZOOMING_MEASURES_MEMORY)
 std::function<void(const fs::path&)> WritesLarge(const Large& (*large)()) {
   return [large](const fs::path& file) { testsupport::WriteBytes(file, large().file); };
 }
+#endif
 std::function<void(const fs::path&)> Encodes(Frame f, JpegOptions options = {}) {
   return Writes([f, options] { return f.Encode(options); });
 }
 
 Shown Picture(Frame f = {}, int tolerance = 10) { return Shown{f, tolerance}; }
 
-// Root reads a file whatever its permission bits say; anyone else cannot open it.
-const bool kRoot = ::geteuid() == 0;
+// Whether a file with every permission bit taken away cannot be read: root reads it whatever
+// its bits say, and on Windows they only make it read-only.
+#if defined(_WIN32)
+const bool kBitsBarReading = false;
+#else
+const bool kBitsBarReading = ::geteuid() != 0;
+#endif
 
 const Row kRows[] = {
     {"Valid", Writes(Good), "", "", Picture()},
@@ -369,7 +385,7 @@ const Row kRows[] = {
        testsupport::WriteBytes(f, Good());
        fs::permissions(f, fs::perms::none);
      },
-     kRoot ? "" : OpenError(), "", kRoot ? std::optional<Shown>(Picture()) : std::nullopt},
+     kBitsBarReading ? OpenError() : "", "", kBitsBarReading ? std::nullopt : std::optional<Shown>(Picture())},
     {"Empty", Writes([] { return Bytes{}; }), "", JpegError(JERR_INPUT_EMPTY), std::nullopt},
     {"OneByte", Writes([] { return Bytes{0xFF}; }), JpegError(JERR_NO_SOI), "", std::nullopt},
     // The bytes after the cut read as the end marker that libjpeg supplies: the frame header
@@ -399,9 +415,11 @@ const Row kRows[] = {
      std::nullopt},
     // No full stop is added after the closing bracket.
     {"PaddedTo2GB", PaddedTo2GB, "Le fichier 3.jpg est trop volumineux (plus de 256 Mo)", "", std::nullopt},
+#if defined(ZOOMING_MEASURES_MEMORY)
     {"Photo24MpxProgressive", WritesLarge(Photo24Mpx), "", "", std::nullopt, Photo24Mpx},
     {"Photo100MpxProgressive", WritesLarge(Photo100Mpx), "", "", std::nullopt, Photo100Mpx},
     {"FlatColour64MpxProgressive", WritesLarge(Flat64Mpx), "", "", std::nullopt, Flat64Mpx},
+#endif
 };
 
 // ---- One start of the viewer ---------------------------------------------------------------
@@ -409,8 +427,8 @@ const Row kRows[] = {
 struct Outcome {
   std::vector<std::string> atStart, whenDrawn;  // error boxes' texts
   std::vector<std::string> titles;
-  QImage view;               // the view as drawn, with what shows through it
-  std::optional<QSize> decoded;  // the part of frame 3 decoded, when it drew
+  Shot view;                    // the view as drawn, with what shows through it
+  std::optional<Size> decoded;  // the part of frame 3 decoded, when it drew
   int decodes = 0;
   Clock::duration start{}, draw{};
   std::size_t memory = 0;
@@ -420,9 +438,9 @@ struct Outcome {
 // program does, steps to frame 3 and draws the view.
 Outcome StartViewer(const std::function<void(const fs::path&)>& make) {
   Outcome out;
-  QTemporaryDir dir;
-  EXPECT_TRUE(dir.isValid());
-  const fs::path folder = dir.path().toStdString();
+  const testsupport::TempFolder dir;
+  EXPECT_TRUE(dir.Valid());
+  const fs::path& folder = dir.Path();
   for (int i = 1; i <= 8; ++i) {
     const fs::path file = folder / (std::to_string(i) + ".jpg");
     if (i == 3)
@@ -430,13 +448,15 @@ Outcome StartViewer(const std::function<void(const fs::path&)>& make) {
     else
       testsupport::WriteBytes(file, Good());
   }
-  const QString oldDir = QDir::currentPath();
+  const fs::path oldDir = fs::current_path();
   char name[] = "zooming";
   char* argv[] = {name, nullptr};
   int argc = 1;
   std::vector<std::string>* boxes = &out.atStart;
 
-  const PeakMemory memory;
+#if defined(ZOOMING_MEASURES_MEMORY)
+  const testsupport::PeakMemory memory;
+#endif
   {
     platform::TApplication app(argc, argv);
     app.Initialize();
@@ -444,7 +464,9 @@ Outcome StartViewer(const std::function<void(const fs::path&)>& make) {
       out.titles.push_back(title);
       boxes->push_back(text);
     });
-    EXPECT_TRUE(QDir::setCurrent(dir.path()));
+    std::error_code entered;
+    fs::current_path(folder, entered);
+    EXPECT_FALSE(entered) << entered.message();
     const auto t0 = Clock::now();
     app.CreateForm(viewer::Form1);
     out.start = Clock::now() - t0;
@@ -457,26 +479,28 @@ Outcome StartViewer(const std::function<void(const fs::path&)>& make) {
     form->Timer1Timer(form->Timer1);
     EXPECT_EQ(viewer::FrameIndex, 3);
     // The window does not wait for the decode: frame 3 shows once it has ended.
-    for (QDeadlineTimer deadline(120000); form->ShowPending() && !deadline.hasExpired();)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (const auto deadline = Clock::now() + std::chrono::minutes(2); form->ShowPending() && Clock::now() < deadline;)
+      testing_support::ui::ProcessEvents(std::chrono::milliseconds(5));
     EXPECT_FALSE(form->ShowPending()) << "frame 3 never showed";
 
-    QWidget* view = platform::QtWidget(*form->ImgVue);
     const auto t1 = Clock::now();
-    out.view = view->parentWidget()->grab(view->geometry()).toImage();
+    out.view = testing_support::ui::RenderAsShown(*form->ImgVue);
     out.draw = Clock::now() - t1;
-    QCoreApplication::processEvents();  // an error found while drawing is shown after the paint
+    testing_support::ui::ProcessEvents();  // an error found while drawing is shown after the paint
 
     if (auto* jpeg = dynamic_cast<platform::TJPEGImage*>(form->ImgVue->Picture().Graphic())) {
       out.decodes = jpeg->DecodeCount();
       if (out.whenDrawn.empty())
         if (const auto* image = jpeg->DecodedImage(kViewWidth, kViewHeight))
-          out.decoded = QSize(image->width, image->height);
+          out.decoded = Size(image->width, image->height);
     }
+#if defined(ZOOMING_MEASURES_MEMORY)
     out.memory = memory.Growth();
+#endif
   }
   EXPECT_EQ(viewer::Form1, nullptr);
-  QDir::setCurrent(oldDir);
+  std::error_code back;
+  fs::current_path(oldDir, back);
   return out;
 }
 
@@ -497,14 +521,18 @@ class BadFileMatrix : public testing::TestWithParam<Row> {
 };
 Outcome BadFileMatrix::FNormal;
 
-std::string Show(QRgb c) {
+Rgb RgbOf(platform::TColor c) {
+  return {static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16 & 0xFF)};
+}
+
+std::string Show(Rgb c) {
   char text[16];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", qRed(c), qGreen(c), qBlue(c));
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
   return text;
 }
 
-int Distance(QRgb got, Rgb want) {
-  return std::max({std::abs(qRed(got) - want.r), std::abs(qGreen(got) - want.g), std::abs(qBlue(got) - want.b)});
+int Distance(Rgb got, Rgb want) {
+  return std::max({std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
 }
 
 TEST_P(BadFileMatrix, ShowsOrReportsFrame3AsItShould) {
@@ -518,28 +546,28 @@ TEST_P(BadFileMatrix, ShowsOrReportsFrame3AsItShould) {
   EXPECT_EQ(out.whenDrawn, expected(row.whenDrawn)) << "error boxes when frame 3 is drawn";
   for (const std::string& title : out.titles) EXPECT_EQ(title, "Zooming");
 
-  ASSERT_EQ(out.view.size(), QSize(kViewWidth, kViewHeight));
-  const QRgb face = platform::ToQRgb(platform::clBtnFace);
-  const Rgb background{qRed(face), qGreen(face), qBlue(face)};
+  ASSERT_EQ(Size(out.view.Width, out.view.Height), Size(kViewWidth, kViewHeight));
+  const Rgb background = RgbOf(platform::ColorToRGB(platform::clBtnFace));
   const auto probe = [&](int x, int y, Rgb want, int tolerance, const char* what) {
-    const QRgb got = out.view.pixel(x, y);
+    const Rgb got = RgbOf(PixelOf(out.view, x, y));
     EXPECT_LE(Distance(got, want), tolerance)
-        << what << " at " << x << "," << y << ": " << Show(got) << ", expected " << Show(qRgb(want.r, want.g, want.b));
+        << what << " at " << x << "," << y << ": " << Show(got) << ", expected " << Show(want);
   };
 
-  std::size_t memoryBound = kMemoryBound;
   auto drawBound = FNormal.draw + kTimeMargin;
+#if defined(ZOOMING_MEASURES_MEMORY)
+  std::size_t memoryBound = kMemoryBound;
   if (row.large) {
     const Large& large = row.large();
-    ASSERT_FALSE(large.reference.isNull()) << "djpeg could not decode the picture";
-    EXPECT_EQ(out.decoded, QSize(kViewWidth, kViewHeight));
+    ASSERT_FALSE(large.reference.Pixels.empty()) << "djpeg could not decode the picture";
+    EXPECT_EQ(out.decoded, Size(kViewWidth, kViewHeight));
     EXPECT_EQ(out.decodes, 1);
     int differ = 0;
     for (int y = 0; y < kViewHeight; ++y)
       for (int x = 0; x < kViewWidth; ++x)
-        if ((out.view.pixel(x, y) & 0xFFFFFF) != (large.reference.pixel(x, y) & 0xFFFFFF) && differ++ < 5)
-          ADD_FAILURE() << "at " << x << "," << y << ": " << Show(out.view.pixel(x, y)) << ", djpeg "
-                        << Show(large.reference.pixel(x, y));
+        if (PixelOf(out.view, x, y) != PixelOf(large.reference, x, y) && differ++ < 5)
+          ADD_FAILURE() << "at " << x << "," << y << ": " << Show(RgbOf(PixelOf(out.view, x, y))) << ", djpeg "
+                        << Show(RgbOf(PixelOf(large.reference, x, y)));
     EXPECT_EQ(differ, 0) << "pixels unlike djpeg's";
     // What a normal start takes, libjpeg's coefficients with a mebibyte for its rows and
     // tables, the file's bytes and the part decoded; and 4 MiB for the noise of the measure.
@@ -549,7 +577,9 @@ TEST_P(BadFileMatrix, ShowsOrReportsFrame3AsItShould) {
     RecordProperty("file_kib", static_cast<int>(large.file.size() >> 10));
     // The decode reads every scan of the picture, as djpeg does.
     drawBound = 3 * large.djpegTime + kTimeMargin;
-  } else if (!row.shows) {
+  } else
+#endif
+  if (!row.shows) {
     EXPECT_FALSE(out.decoded.has_value()) << "nothing of frame 3 may show";
     for (auto [x, y] : {std::pair{1, 1}, {32, 24}, {250, 170}, {499, 339}})
       probe(x, y, background, 0, "the window's background");
@@ -558,7 +588,7 @@ TEST_P(BadFileMatrix, ShowsOrReportsFrame3AsItShould) {
     const Frame& f = s.frame;
     const int width = std::min(f.width, kViewWidth);
     const int height = std::min(f.height, kViewHeight);
-    EXPECT_EQ(out.decoded, QSize(width, height)) << "the part of the picture that the view shows";
+    EXPECT_EQ(out.decoded, Size(width, height)) << "the part of the picture that the view shows";
     EXPECT_EQ(out.decodes, 1);
     // The centre of every block in view (the picture itself when it is a single pixel).
     for (int block = 0; block < 12; ++block) {
@@ -584,11 +614,13 @@ TEST_P(BadFileMatrix, ShowsOrReportsFrame3AsItShould) {
   EXPECT_LE(out.draw, drawBound)
       << "drawing took " << std::chrono::duration<double, std::milli>(out.draw).count() << " ms, at most "
       << std::chrono::duration<double, std::milli>(drawBound).count() << " ms";
+#if defined(ZOOMING_MEASURES_MEMORY)
   EXPECT_LE(out.memory, memoryBound) << "memory grew by " << (out.memory >> 10) << " KiB, at most "
                                      << (memoryBound >> 10) << " KiB";
+  RecordProperty("memory_kib", static_cast<int>(out.memory >> 10));
+#endif
   RecordProperty("start_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(out.start).count()));
   RecordProperty("draw_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(out.draw).count()));
-  RecordProperty("memory_kib", static_cast<int>(out.memory >> 10));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame3, BadFileMatrix, testing::ValuesIn(kRows),

@@ -2,9 +2,6 @@
 // slider reports for it.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTest>
-#include <QWidget>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -14,29 +11,20 @@
 #include "platform/core/Bitmap.h"
 #include "platform/core/Guard.h"
 #include "slider/UNewTrackBar.h"
-#include "tests/support/Grab.h"
-#include "platform/qt/QtWidget.h"
-#include "tests/support/Settle.h"
 #include "tests/support/SliderOnHost.h"
+#include "tests/support/Toolkit.h"
 
 namespace {
 
 using namespace platform;
 using slider::TNewTrackBar;
-using testing_support::DoubleClick;
-using platform::TControl;
-using testing_support::Move;
-using testing_support::Press;
-using testing_support::Release;
-using testing_support::Settle;
 using testing_support::TestHost;
-
-// Moves the pointer with the buttons of the last press still held, through Qt's own record of
-// the pointer, so that a release where the last move ended brings no extra move with it.
-void DragTo(const TControl& c, QPoint at) {
-  QWidget* top = platform::QtWidget(c)->window();
-  QTest::mouseMove(top->windowHandle(), platform::QtWidget(c)->mapTo(top, at));
-}
+using testing_support::ui::DoubleClick;
+using testing_support::ui::DragTo;
+using testing_support::ui::Move;
+using testing_support::ui::Press;
+using testing_support::ui::Release;
+using testing_support::ui::Settle;
 
 // The viewer's slider (50 × 151, 32 × 40 thumb, Range 6) at Position 3, with every event
 // recorded in order as "Down L", "Move 4", "Click", "Up L".
@@ -55,7 +43,7 @@ class Drag : public testing::Test, protected testing_support::SliderOnHost {
   }
 
   // The thumb's centre in the slider's coordinates at the current layout.
-  QPoint ThumbCentre() const { return {slider->Thumb()->Left() + 16, slider->Thumb()->Top() + 20}; }
+  TPoint ThumbCentre() const { return {slider->Thumb()->Left() + 16, slider->Thumb()->Top() + 20}; }
 
   using Log = std::vector<std::string>;
   testing_support::EventRecorder events{*slider};
@@ -76,7 +64,7 @@ class PointerValue : public Drag, public testing::WithParamInterface<PointerRow>
 TEST_P(PointerValue, MovesThumbToTheNearestValue) {
   const PointerRow& r = GetParam();
   ASSERT_EQ(slider->Thumb()->Top(), 56);
-  // Pressed low on the thumb: Qt passes on no move to where the pointer already is.
+  // Pressed low on the thumb: the toolkit passes on no move to where the pointer already is.
   Press(*slider, {25, 90});
   DragTo(*slider, {25, r.y});
   EXPECT_EQ(slider->Position(), r.position);
@@ -128,14 +116,15 @@ TEST_F(Drag, ReleaseAwayFromTheThumbEndsTheDragWithoutAClick) {
   Release(*slider, {25, 200});
   EXPECT_EQ(log, (Log{"Down L", "Move 0", "Up L"}));
   EXPECT_FALSE(slider->Dragging());
-  Move(*slider, {25, 126}, Qt::NoButton);
+  Move(*slider, {25, 126}, 0);
   EXPECT_EQ(log.size(), 3u);
 }
 
 struct OtherButtonRow {
   const char* name;
-  Qt::MouseButton button;
-  QPoint release;
+  TMouseButton button;
+  TShiftState held;  // the button, as a move reports it
+  TPoint release;
   std::vector<std::string> log;
 };
 
@@ -144,7 +133,7 @@ class OtherButton : public Drag, public testing::WithParamInterface<OtherButtonR
 TEST_P(OtherButton, ReportsButNeverDrags) {
   const OtherButtonRow& r = GetParam();
   Press(*slider, {25, 76}, r.button);
-  Move(*slider, {25, 30}, r.button);
+  Move(*slider, {25, 30}, r.held);
   Release(*slider, r.release, r.button);
   EXPECT_EQ(log, r.log);
   for (bool dragging : draggingAt) EXPECT_FALSE(dragging);
@@ -155,15 +144,15 @@ TEST_P(OtherButton, ReportsButNeverDrags) {
 
 INSTANTIATE_TEST_SUITE_P(
     NewTrackBar, OtherButton,
-    testing::Values(OtherButtonRow{"right_released_on_the_thumb", Qt::RightButton, {25, 76}, {"Down R", "Up R"}},
-                    OtherButtonRow{"right_released_away", Qt::RightButton, {25, 140}, {"Down R"}},
-                    OtherButtonRow{"middle_released_on_the_thumb", Qt::MiddleButton, {25, 76}, {"Down M", "Up M"}}),
+    testing::Values(OtherButtonRow{"right_released_on_the_thumb", mbRight, ssRight, {25, 76}, {"Down R", "Up R"}},
+                    OtherButtonRow{"right_released_away", mbRight, ssRight, {25, 140}, {"Down R"}},
+                    OtherButtonRow{"middle_released_on_the_thumb", mbMiddle, ssMiddle, {25, 76}, {"Down M", "Up M"}}),
     [](const testing::TestParamInfo<OtherButtonRow>& info) { return info.param.name; });
 
 TEST_F(Drag, MovingWithoutTheLeftButtonDoesNothing) {
-  Move(*slider, {25, 76}, Qt::NoButton);
-  Move(*slider, {25, 30}, Qt::NoButton);
-  Move(*slider, {25, 80}, Qt::RightButton);
+  Move(*slider, {25, 76}, 0);
+  Move(*slider, {25, 30}, 0);
+  Move(*slider, {25, 80}, ssRight);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(slider->Position(), 3);
   EXPECT_EQ(slider->Thumb()->Top(), 56);
@@ -195,24 +184,14 @@ TEST_P(LostGrab, EndsTheDragWithAButtonUpAndNoClick) {
 
 INSTANTIATE_TEST_SUITE_P(
     NewTrackBar, LostGrab,
-    testing::Values(LostGrabRow{"window_hidden",
-                                [](TestHost& host, TNewTrackBar&) {
-                                  platform::QtWidget(host)->hide();
-                                  QCoreApplication::processEvents();
-                                }},
+    testing::Values(LostGrabRow{"window_hidden", [](TestHost& host, TNewTrackBar&) { testing_support::ui::HideWindow(host); }},
                     LostGrabRow{"window_deactivated",
-                                [](TestHost&, TNewTrackBar&) {
-                                  QWidget other;
-                                  other.setGeometry(500, 500, 50, 50);
-                                  other.show();
-                                  other.activateWindow();
-                                  (void)QTest::qWaitForWindowActive(&other);
-                                }},
+                                [](TestHost&, TNewTrackBar&) { testing_support::ui::ActivateAnotherWindow(); }},
                     LostGrabRow{"button_came_up_unseen",
                                 [](TestHost&, TNewTrackBar& s) {
                                   // A move over the thumb with no button held, then the late
                                   // release, which must not end the drag a second time.
-                                  Move(s, {25, 60}, Qt::NoButton);
+                                  Move(s, {25, 60}, 0);
                                   Release(s, {25, 60});
                                 }}),
     [](const testing::TestParamInfo<LostGrabRow>& info) { return info.param.name; });
@@ -227,7 +206,7 @@ TEST_F(Drag, AnotherControlHiddenDuringTheDragLeavesItAlone) {
   DragTo(*slider, {25, 51});
   other->SetVisible(false);
   other->SetVisible(true);
-  QCoreApplication::processEvents();
+  testing_support::ui::ProcessEvents();
   DragTo(*slider, {25, 26});
   EXPECT_TRUE(slider->Dragging());
   EXPECT_EQ(log, (Log{"Down L", "Move 4", "Move 6"}));
@@ -398,9 +377,9 @@ TEST_F(Drag, PointerPressEndsADragByCallFirst) {
 
 TEST_F(Drag, PointerMovesOverTheThumbLeaveADragByCallAlone) {
   ASSERT_TRUE(slider->DragTo(2));
-  const QPoint centre = ThumbCentre();
-  Move(*slider, centre, Qt::NoButton);
-  Move(*slider, centre + QPoint(0, -30), Qt::NoButton);
+  const TPoint centre = ThumbCentre();
+  Move(*slider, centre, 0);
+  Move(*slider, {centre.X, centre.Y - 30}, 0);
   EXPECT_EQ(slider->Position(), 2);
   slider->EndDrag();
   EXPECT_EQ(log, (Log{"Down L", "Move 2", "Up L"}));

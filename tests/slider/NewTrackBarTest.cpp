@@ -2,25 +2,16 @@
 // stored definition, when the thumb layout goes stale, and the recolouring of the thumb picture.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QEvent>
-#include <QPalette>
-#include <QStyle>
-#include <QTest>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Bitmap.h"
-#include "platform/qt/QtColors.h"
 #include "slider/NewTrackBarDefinition.h"
 #include "slider/UNewTrackBar.h"
-#include "tests/support/Grab.h"
-#include "platform/qt/QtWidget.h"
-#include "tests/support/PaletteRestorer.h"
-#include "tests/support/Settle.h"
 #include "tests/support/SliderOnHost.h"
+#include "tests/support/Toolkit.h"
 
 namespace {
 
@@ -34,12 +25,12 @@ using slider::trVertical;
 using testing_support::kFace;
 using testing_support::kShadow;
 using testing_support::kLight;
-using testing_support::PaintCounter;
-using testing_support::PaletteRestorer;
-using testing_support::PixelOf;
-using testing_support::Render;
-using testing_support::Settle;
 using testing_support::TestHost;
+using testing_support::ui::PaintCounter;
+using testing_support::ui::PixelOf;
+using testing_support::ui::Render;
+using testing_support::ui::SchemeRestorer;
+using testing_support::ui::Settle;
 
 constexpr TColor kBack = RGBColor(0x12, 0x34, 0x56);
 constexpr TColor kOlive = RGBColor(123, 123, 0);
@@ -66,12 +57,6 @@ std::unique_ptr<TBitmap> SolidGlyph(int w, int h, TColor picture, TColor key) {
   return b;
 }
 
-void SetPaletteColor(QPalette::ColorRole role, QColor colour) {
-  QPalette p = QApplication::palette();
-  p.setColor(role, colour);
-  QApplication::setPalette(p);
-}
-
 // A slider shown on a host window, so that repaint requests turn into paints, with its events
 // counted.
 class SliderOnHost : public testing::Test, protected testing_support::SliderOnHost {
@@ -86,10 +71,10 @@ class SliderOnHost : public testing::Test, protected testing_support::SliderOnHo
   // Runs act on a settled control and tells how many paints followed.
   int PaintsAfter(const std::function<void()>& act) {
     Settle();
-    PaintCounter counter(platform::QtWidget(*slider));
+    PaintCounter counter(*slider);
     act();
     Settle();
-    return counter.paints;
+    return counter.Paints();
   }
 
   int moveEvents = 0;
@@ -374,7 +359,7 @@ class StaleLayout : public SliderOnHost {
 TEST_F(StaleLayout, PressBeforeTheRepaintKeepsTheThumbWhereItWas) {
   ASSERT_EQ(slider->Thumb()->Top(), 56);
   slider->SetPosition(5);
-  testing_support::Press(*slider, {25, 76});  // delivered before the pending repaint
+  testing_support::ui::Press(*slider, {25, 76});  // delivered before the pending repaint
   Settle();
   EXPECT_TRUE(slider->Dragging());
   EXPECT_FALSE(slider->LayoutStale());
@@ -383,7 +368,7 @@ TEST_F(StaleLayout, PressBeforeTheRepaintKeepsTheThumbWhereItWas) {
 
   // The release flips the layout to stale without asking for a repaint; the next one places
   // the thumb at 5.
-  testing_support::Release(*slider, {25, 76});
+  testing_support::ui::Release(*slider, {25, 76});
   Settle();
   EXPECT_TRUE(slider->LayoutStale());
   EXPECT_EQ(slider->Thumb()->Top(), 56);
@@ -399,14 +384,14 @@ TEST_F(StaleLayout, ResizeMovesTheScaleNotTheThumbUntilAPressMakesItStale) {
   EXPECT_EQ(slider->TrackEnd(), 226);
   EXPECT_EQ(slider->Thumb()->Top(), 56);
 
-  testing_support::Press(*slider, {25, 76});
+  testing_support::ui::Press(*slider, {25, 76});
   Settle();
   ASSERT_TRUE(slider->LayoutStale());
   slider->Invalidate();
   Settle();
   EXPECT_EQ(slider->Thumb()->Top(), 106);  // Round(3 / 6 × 200 + 26 − 20)
   EXPECT_FALSE(slider->LayoutStale());     // fresh for the rest of the drag
-  testing_support::Release(*slider, {25, 126});
+  testing_support::ui::Release(*slider, {25, 126});
 }
 
 // Loading: the stored properties through their write rules in the recorded order, then Loaded.
@@ -575,7 +560,7 @@ TEST_F(SliderOnHost, OneRowGlyphGivesAThumbNoRowsTall) {
 }
 
 TEST_F(SliderOnHost, BackColorRebuildsTheThumbAndASchemeChangeAloneDoesNot) {
-  PaletteRestorer restore;
+  SchemeRestorer restore;
   slider->SetGlyph(*GlyphOf({{clSilver, kMagenta, clBlack}, {kMagenta, clBlack, clSilver}}));
   slider->SetBackColor(kBack);
   Settle();
@@ -588,7 +573,7 @@ TEST_F(SliderOnHost, BackColorRebuildsTheThumbAndASchemeChangeAloneDoesNot) {
   Settle();
   EXPECT_EQ(thumbPixel(1), kGreenish);
 
-  SetPaletteColor(QPalette::Button, QColor(0x10, 0x20, 0x30));
+  testing_support::ui::SetSchemeColor(clBtnFace, RGBColor(0x10, 0x20, 0x30));
   slider->MarkLayoutStale();
   slider->Invalidate();
   Settle();

@@ -1,5 +1,5 @@
-// Test helpers: a top-level host window for controls, pixel reads of rendered controls, and
-// real mouse input sent through Qt's window routing.
+// Test helpers on Qt: pixel reads of rendered controls and real mouse input sent through Qt's
+// window routing; the host window is TestHost's.
 #pragma once
 
 #include <QImage>
@@ -7,24 +7,9 @@
 #include <Qt>
 
 #include "platform/core/Controls.h"
+#include "tests/support/TestHost.h"
 
 namespace testing_support {
-
-// The system colours under the Fusion palette that the tests run with.
-inline constexpr platform::TColor kFace = 0xEFEFEF;    // button face
-inline constexpr platform::TColor kShadow = 0x9F9F9F;  // button shadow
-inline constexpr platform::TColor kLight = 0xFFFFFF;   // button highlight
-
-// A shown top-level window at a fixed size to put controls on.
-class TestHost : public platform::TWinControl {
- public:
-  explicit TestHost(int width = 300, int height = 300);
-  ~TestHost() override;
-
- protected:
-  void UpdateWidget() override;
-  void PaintControl(platform::TPaintPeer& peer) override;
-};
 
 // Renders the control as it stands now, children included, at one device pixel per pixel.
 QImage Render(const platform::TControl& control);

@@ -10,7 +10,7 @@
 
 #include "platform/core/Bitmap.h"
 #include "slider/UNewTrackBar.h"
-#include "tests/support/Grab.h"
+#include "tests/support/TestHost.h"
 
 namespace testing_support {
 

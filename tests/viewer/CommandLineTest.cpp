@@ -116,10 +116,11 @@ class FolderArgument : public ViewerTest, public testing::WithParamInterface<Fol
 TEST_P(FolderArgument, LoadsThatFoldersFramesAndNamesTheFilesAsInIt) {
   const FolderCase& c = GetParam();
   WriteFrames(c.bad, c.kind);
-  QDir parent(folder.path());
+  QDir parent(QString::fromStdString(folder.Path().string()));
   ASSERT_TRUE(parent.cdUp());
   ASSERT_TRUE(QDir::setCurrent(parent.path()));
-  const std::string argument = (c.relative ? QDir(folder.path()).dirName() : folder.path()).toStdString();
+  const QString path = QString::fromStdString(folder.Path().string());
+  const std::string argument = (c.relative ? QDir(path).dirName() : path).toStdString();
   std::vector<std::string> words{"zooming", argument};
   std::vector<char*> args{words[0].data(), words[1].data(), nullptr};
 
@@ -180,7 +181,7 @@ class FileArgument : public ViewerTest, public testing::WithParamInterface<FileC
 TEST_P(FileArgument, OpensItsFolderOnItsFrameOrRefusesIt) {
   const FileCase& c = GetParam();
   WriteFrames();
-  const QString path = folder.filePath(c.file);
+  const QString path = QString::fromStdString((folder.Path() / c.file).string());
   if (!QFile::exists(path) && std::string(c.file) != "missing.jpg") {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -191,7 +192,7 @@ TEST_P(FileArgument, OpensItsFolderOnItsFrameOrRefusesIt) {
       file.write("not a picture\n");
     }
   }
-  ASSERT_TRUE(QDir::setCurrent(c.relative ? folder.path() : QDir::tempPath()));
+  ASSERT_TRUE(QDir::setCurrent(c.relative ? QString::fromStdString(folder.Path().string()) : QDir::tempPath()));
   std::string argument = (c.relative ? QString(c.file) : path).toStdString();
   std::vector<char*> args{name, argument.data(), nullptr};
   const viewer::TCommandLine command = viewer::ParseCommandLine(2, args.data());
@@ -208,7 +209,7 @@ TEST_P(FileArgument, OpensItsFolderOnItsFrameOrRefusesIt) {
   ASSERT_EQ(status, std::nullopt) << err.str();
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(start.Refusal, "");
-  EXPECT_EQ(QDir::current().canonicalPath(), QDir(folder.path()).canonicalPath()) << "the file's folder was not entered";
+  EXPECT_EQ(QDir::current().canonicalPath(), QDir(QString::fromStdString(folder.Path().string())).canonicalPath()) << "the file's folder was not entered";
   viewer::FirstFrame = start.Frame;
   app->CreateForm(viewer::Form1);
   viewer::Form1->Timer1->SetEnabled(false);

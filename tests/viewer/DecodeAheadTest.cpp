@@ -182,7 +182,7 @@ TEST_F(DecodeAhead, ATickNeverWaitsAndTheViewCatchesUpWithTheLatestFrameWhenItsD
   ASSERT_TRUE(CatchUp());
   EXPECT_TRUE(ShowsFrame(3));
   EXPECT_EQ(Form1->ImgVue->Picture().Generation(), before + 1) << "frame 2, passed by, was shown";
-  ASSERT_NO_FATAL_FAILURE(ExpectShowsTheFileAsDjpegDecodesIt((folder.path() + "/3.jpg").toStdString()));
+  ASSERT_NO_FATAL_FAILURE(ExpectShowsTheFileAsDjpegDecodesIt((folder.Path() / "3.jpg").string()));
   // Frame 2's decode ends later and changes nothing.
   WaitUntilIdle();
   QCoreApplication::processEvents();
@@ -228,7 +228,7 @@ TEST_P(DecodeAheadThreads, EveryFrameLoadsAndShowsWithoutABox) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(ShowsFrame(frame));
     ASSERT_NO_FATAL_FAILURE(ExpectShowsTheFileAsDjpegDecodesIt(
-        (folder.path() + "/" + QString::number(frame) + ".jpg").toStdString()));
+        (folder.Path() / (std::to_string(frame) + ".jpg")).string()));
   }
   Tick(3);  // held at the end
   QCoreApplication::processEvents();
@@ -251,7 +251,7 @@ TEST_F(DecodeAheadErrors, AreReportedOnTheGuiThreadOnceWhenTheirFrameComesOnShow
   // Frame 5: a header whose size its data cannot back, refused when it is decoded.
   std::vector<unsigned char> huge = FrameBytes(5);
   testsupport::SetFrameSize(huge, 65500, 65500);
-  testsupport::WriteBytes(folder.path().toStdString() + "/5.jpg", huge);
+  testsupport::WriteBytes(folder.Path() / "5.jpg", huge);
 
   const std::thread::id gui = std::this_thread::get_id();
   std::vector<std::thread::id> threads;
@@ -308,7 +308,7 @@ TEST_F(DecodeAheadClosing, CancelsTheDecodesWithoutWaitingForThem) {
   options.progressive = true;
   const std::vector<unsigned char> bytes = testsupport::EncodeJpeg(image, options);
   for (int i = 1; i <= 8; ++i)
-    testsupport::WriteBytes(folder.path().toStdString() + "/" + std::to_string(i) + ".jpg", bytes);
+    testsupport::WriteBytes(folder.Path() / (std::to_string(i) + ".jpg"), bytes);
 
   Block(scheduler.MemoryBudget());
   CreateWindow();

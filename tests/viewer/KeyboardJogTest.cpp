@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/support/Grab.h"
+#include "tests/support/Toolkit.h"
 #include "tests/support/Listening.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "platform/qt/QtWidget.h"
@@ -139,15 +140,15 @@ TEST_F(KeyJog, LosingTheKeyboardSpringsTheJogBack) {
 }
 
 TEST_F(KeyJog, AKeyDuringAMouseDragIsIgnored) {
-  testing_support::Press(*slider->Thumb(), ThumbCentre());
-  testing_support::Move(*slider, {25, 43});  // Position 5
+  testing_support::ui::Press(*slider->Thumb(), ThumbCentre());
+  testing_support::ui::Move(*slider, {25, 43});  // Position 5
   ASSERT_EQ(slider->Position(), 5);
   Key(true, Qt::Key_PageDown);
   Key(true, Qt::Key_PageDown);  // it repeats
   EXPECT_EQ(slider->Position(), 5);
   EXPECT_EQ(FrameStep, +1);
   EXPECT_EQ(Form1->Timer1->Interval(), 500u);
-  testing_support::Release(*slider, {25, 43});
+  testing_support::ui::Release(*slider, {25, 43});
   ExpectAtRest();
   // Still held after the mouse let go, its repeats and its release change nothing.
   Key(true, Qt::Key_PageDown);
@@ -165,18 +166,18 @@ TEST_F(KeyJog, AMousePressOnTheThumbEndsTheKeyJogFirst) {
     ++ups;
     up(s, b);
   });
-  testing_support::Press(*slider->Thumb(), ThumbCentre());
+  testing_support::ui::Press(*slider->Thumb(), ThumbCentre());
   EXPECT_EQ(ups, 1) << "the key jog did not end at the press";
   EXPECT_EQ(FrameStep, 0);
   EXPECT_TRUE(slider->Dragging());
-  testing_support::Move(*slider, {25, 101});  // Position 2
+  testing_support::ui::Move(*slider, {25, 101});  // Position 2
   EXPECT_EQ(FrameStep, -1);
   // The key's own release and Shift no longer move the jog: the mouse has it.
   Key(true, Qt::Key_Shift, Qt::ShiftModifier);
   Key(false, Qt::Key_PageUp, Qt::ShiftModifier);
   EXPECT_EQ(slider->Position(), 2);
   EXPECT_EQ(ups, 1);
-  testing_support::Release(*slider, {25, 101});
+  testing_support::ui::Release(*slider, {25, 101});
   EXPECT_EQ(ups, 2);
   ExpectAtRest();
 }

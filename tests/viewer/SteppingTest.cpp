@@ -1,14 +1,11 @@
 // Stepping through the frames at each tick, and the jog slider setting direction and speed.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QTest>
-#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
 
-#include "tests/support/Grab.h"
-#include "tests/support/Settle.h"
+#include "tests/support/Toolkit.h"
 #include "tests/viewer/ViewerFixture.h"
-#include "platform/qt/QtWidget.h"
 
 namespace viewertest {
 namespace {
@@ -16,6 +13,8 @@ namespace {
 using viewer::Form1;
 using viewer::FrameIndex;
 using viewer::FrameStep;
+namespace ui = testing_support::ui;
+using std::chrono::milliseconds;
 
 struct EndCase {
   int from, step, shows;
@@ -45,10 +44,10 @@ TEST_F(ViewerTest, EachFrameIsDecodedOnceOverManyTicks) {
     FrameStep = pass % 2 == 0 ? +1 : -1;
     for (int i = 0; i < 9; ++i) {
       Tick();
-      (void)testing_support::Render(*Form1->ImgVue);
+      (void)ui::Render(*Form1->ImgVue);
     }
   }
-  QCoreApplication::processEvents();
+  ui::ProcessEvents();
   EXPECT_TRUE(boxes.empty());
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(DecodeCount(i), 1) << "frame " << i;
 }
@@ -57,23 +56,24 @@ TEST_F(ViewerTest, OnlyATickThatChangesTheFrameRepaintsTheView) {
   WriteFrames();
   CreateWindow();
   ASSERT_NO_FATAL_FAILURE(ShowWindow());
-  testing_support::Settle();
-  testing_support::PaintCounter counter(platform::QtWidget(*Form1->ImgVue));
-
-  Tick();  // frame 1 on an empty view
-  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
-  EXPECT_TRUE(ShowsFrame(1));
-
-  counter.paints = 0;
-  Tick(3);  // still frame 1
-  testing_support::Settle();  // a repaint a tick asked for would come now
-  EXPECT_EQ(counter.paints, 0);
-
+  ui::Settle();
+  {
+    ui::PaintCounter counter(*Form1->ImgVue);
+    Tick();  // frame 1 on an empty view
+    EXPECT_TRUE(ui::WaitFor([&] { return counter.Paints() > 0; }, milliseconds(2000)));
+    EXPECT_TRUE(ShowsFrame(1));
+  }
+  {
+    ui::PaintCounter counter(*Form1->ImgVue);
+    Tick(3);       // still frame 1
+    ui::Settle();  // a repaint a tick asked for would come now
+    EXPECT_EQ(counter.Paints(), 0);
+  }
+  ui::PaintCounter counter(*Form1->ImgVue);
   FrameStep = +1;
   Tick();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+  EXPECT_TRUE(ui::WaitFor([&] { return counter.Paints() > 0; }, milliseconds(2000)));
   EXPECT_TRUE(ShowsFrame(2));
-  platform::QtWidget(*Form1->ImgVue)->removeEventFilter(&counter);
 }
 
 struct MoveCase {
@@ -152,8 +152,8 @@ TEST_F(ViewerTest, AtRestTheTimerStopsWakingUntilTheJogMovesOffCentre) {
   EXPECT_TRUE(Form1->Timer1->Idle());
 }
 
-// The timer's countdown, observed by the order of events rather than by their timing: Qt
-// delivers due timers in the order they fall due, however late the process runs.
+// The timer's countdown, observed by the order of events rather than by their timing: the
+// toolkit delivers due timers in the order they fall due, however late the process runs.
 class JogTimer : public ViewerTest {
  protected:
   // Restarts Timer1 at 500 ms, moves the slider to position after 200 ms and at that moment
@@ -172,18 +172,18 @@ class JogTimer : public ViewerTest {
     };
     timer->SetEnabled(false);
     timer->SetEnabled(true);
-    QTimer::singleShot(200, Qt::PreciseTimer, [&] {
+    ui::After(milliseconds(200), [&] {
       Form1->NewTrackBar1->SetPosition(position);
       Form1->NewTrackBar1CurseurMove(Form1->NewTrackBar1, position);
       order.push_back("moved");
-      QTimer::singleShot(refDelay, Qt::PreciseTimer, [&] { order.push_back("reference"); });
+      ui::After(milliseconds(refDelay), [&] { order.push_back("reference"); });
     });
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(ui::WaitFor(
         [&] {
           return std::find(order.begin(), order.end(), "reference") != order.end() &&
                  std::find(order.begin(), order.end(), "tick") != order.end();
         },
-        10000));
+        milliseconds(10000)));
     timer->SetEnabled(false);
     timer->OnTimer = tick;
     return std::find(order.begin(), order.end(), "tick") <
@@ -210,18 +210,18 @@ using JogMouse = ShownSliderTest;
 
 TEST_F(JogMouse, LeftDragStepsAndReleaseSpringsBack) {
   ASSERT_EQ(slider->Position(), 3);
-  testing_support::Press(*slider->Thumb(), ThumbCentre());
-  testing_support::Move(*slider, {25, 0});
+  ui::Press(*slider->Thumb(), ThumbCentre());
+  ui::Move(*slider, {25, 0});
   EXPECT_EQ(slider->Position(), 6);
   EXPECT_EQ(FrameStep, +1);
   EXPECT_EQ(Form1->Timer1->Interval(), 300u);
 
-  testing_support::Move(*slider, {25, slider->Height() - 1});
+  ui::Move(*slider, {25, slider->Height() - 1});
   EXPECT_EQ(slider->Position(), 0);
   EXPECT_EQ(FrameStep, -1);
 
   // Released far from the thumb: the release still belongs to the drag.
-  testing_support::Release(*slider, {25, slider->Height() + 40});
+  ui::Release(*slider, {25, slider->Height() + 40});
   EXPECT_EQ(slider->Position(), 3);
   EXPECT_EQ(FrameStep, 0);
   EXPECT_EQ(Form1->Timer1->Interval(), 300u) << "the timer keeps its last interval";
@@ -231,9 +231,9 @@ TEST_F(JogMouse, RightClickOnTheThumbSpringsBack) {
   slider->SetPosition(5);
   FrameStep = +1;
   Settle();
-  testing_support::Press(*slider->Thumb(), ThumbCentre(), Qt::RightButton);
-  testing_support::Release(*slider->Thumb(), ThumbCentre(), Qt::RightButton);
-  QCoreApplication::processEvents();
+  ui::Press(*slider->Thumb(), ThumbCentre(), platform::mbRight);
+  ui::Release(*slider->Thumb(), ThumbCentre(), platform::mbRight);
+  ui::ProcessEvents();
   EXPECT_EQ(slider->Position(), 3);
   EXPECT_EQ(FrameStep, 0);
   EXPECT_EQ(Form1->Timer1->Interval(), 500u);

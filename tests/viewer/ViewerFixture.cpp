@@ -2,17 +2,13 @@
 // the program creates it.
 #include "tests/viewer/ViewerFixture.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QTest>
+#include <chrono>
 #include <filesystem>
+#include <system_error>
 
 #include "platform/jpeg/JPEGImage.h"
-#include "tests/support/Grab.h"
 #include "tests/support/JpegFixtures.h"
-#include "platform/qt/QtWidget.h"
-#include "tests/support/Settle.h"
+#include "tests/support/Toolkit.h"
 
 namespace viewertest {
 
@@ -64,8 +60,8 @@ void WriteFrame(const std::filesystem::path& folder, int frame, FrameKind kind) 
 }
 
 void ViewerTest::SetUp() {
-  ASSERT_TRUE(folder.isValid());
-  oldDir = QDir::currentPath();
+  ASSERT_TRUE(folder.Valid());
+  oldDir = std::filesystem::current_path();
   app = std::make_unique<platform::TApplication>(argc, argv);
   app->SetErrorBox([this](const std::string& title, const std::string& text) {
     boxes.push_back({title, text});
@@ -75,30 +71,25 @@ void ViewerTest::SetUp() {
 void ViewerTest::TearDown() {
   app.reset();  // frees the window it owns
   EXPECT_EQ(viewer::Form1, nullptr);
-  QDir::setCurrent(oldDir);
+  std::error_code error;
+  std::filesystem::current_path(oldDir, error);
 }
 
 void ViewerTest::WriteFrames(int bad, FrameKind kind) {
-  const std::filesystem::path path = folder.path().toStdString();
-  for (int i = 1; i <= 8; ++i) WriteFrame(path, i, i == bad ? kind : FrameKind::Good);
+  for (int i = 1; i <= 8; ++i) WriteFrame(folder.Path(), i, i == bad ? kind : FrameKind::Good);
 }
 
 void ViewerTest::CreateWindow(bool timerRuns) {
-  ASSERT_TRUE(QDir::setCurrent(folder.path()));
+  std::error_code error;
+  std::filesystem::current_path(folder.Path(), error);
+  ASSERT_FALSE(error) << error.message();
   app->CreateForm(viewer::Form1);
   ASSERT_NE(viewer::Form1, nullptr);
   // Ticks are driven by the tests, unless the timer itself is under test.
   if (!timerRuns) viewer::Form1->Timer1->SetEnabled(false);
 }
 
-void ViewerTest::ShowWindow() {
-  QWidget* w = platform::QtWidget(*viewer::Form1);
-  viewer::Form1->Show();
-  w->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-  QCoreApplication::processEvents();
-}
+void ViewerTest::ShowWindow() { ASSERT_TRUE(testing_support::ui::ShowWindow(*viewer::Form1)); }
 
 void ViewerTest::Tick(int times) {
   for (int i = 0; i < times; ++i) {
@@ -108,10 +99,10 @@ void ViewerTest::Tick(int times) {
 }
 
 bool ViewerTest::CatchUp(int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (viewer::Form1->ShowPending()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    testing_support::ui::ProcessEvents(std::chrono::milliseconds(5));
   }
   return true;
 }
@@ -139,11 +130,11 @@ void ShownSliderTest::SetUp() {
 
 void ShownSliderTest::Settle() {
   slider->Invalidate();
-  testing_support::Settle();
-  (void)testing_support::Render(*slider);
+  testing_support::ui::Settle();
+  (void)testing_support::ui::Render(*slider);
 }
 
-QPoint ShownSliderTest::ThumbCentre() const {
+platform::TPoint ShownSliderTest::ThumbCentre() const {
   return {slider->Thumb()->Width() / 2, slider->Thumb()->Height() / 2};
 }
 

@@ -1,18 +1,17 @@
 // Shared by the viewer's tests: a folder of frame files and the main window created in it as
-// the program creates it, with its error boxes recorded.
+// the program creates it, with its error boxes recorded; on Qt or the fake toolkit
+// (tests/support/Toolkit.h).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <QPoint>
-#include <QString>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Application.h"
+#include "tests/support/TempFolder.h"
 #include "viewer/Unit1.h"
 
 namespace viewertest {
@@ -60,8 +59,8 @@ class ViewerTest : public testing::Test {
   bool ShowsFrame(int frame) const;
   int DecodeCount(int frame) const;
 
-  QTemporaryDir folder;
-  QString oldDir;
+  testsupport::TempFolder folder;
+  std::filesystem::path oldDir;
   char name[8] = "zooming";
   char* argv[2] = {name, nullptr};
   int argc = 1;
@@ -76,7 +75,7 @@ class ShownSliderTest : public ViewerTest {
 
   // Lets the slider repaint, which puts the thumb where Position says.
   void Settle();
-  QPoint ThumbCentre() const;
+  platform::TPoint ThumbCentre() const;
 
   slider::TNewTrackBar* slider = nullptr;
 };
