@@ -26,7 +26,7 @@ if [ "${1:-}" = "--windows" ]; then
   windows_build=$(realpath -m "${2:-$root/build-windows}")
   # The posix thread model: the win32 one has no std::thread, std::mutex or std::future.
   # wine64 alone: the programs are 64-bit.
-  packages+=(g++-mingw-w64-x86-64-posix wine64 wine fonts-wine nsis nasm)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 wine fonts-wine nsis nasm unzip)
 fi
 
 sudo_cmd=()

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/desktop/Dialogs.h"
+#include "platform/desktop/ProgramFile.h"
 
 namespace viewer {
 
@@ -19,13 +20,19 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kProgram = "zooming";
 
-// The options every Qt program takes (QGuiApplication's and QApplication's, with the xcb
-// platform's -display and -geometry), each with one dash or two. Qt reads them itself.
+// The toolkit's own options, which it reads itself.
 struct TQtOption {
   std::string_view Name;
   bool TakesValue;
   bool ValueAfterEquals;  // also written -name=value
 };
+#if defined(_WIN32)
+// The Windows backend takes none.
+constexpr std::array<TQtOption, 0> kQtOptions{};
+constexpr std::string_view kQtOptionsHelp;
+#else
+// The options every Qt program takes (QGuiApplication's and QApplication's, with the xcb
+// platform's -display and -geometry), each with one dash or two.
 constexpr std::array<TQtOption, 14> kQtOptions{{
     {"platform", true, false},
     {"platformpluginpath", true, false},
@@ -42,6 +49,10 @@ constexpr std::array<TQtOption, 14> kQtOptions{{
     {"reverse", false, false},
     {"widgetcount", false, false},
 }};
+constexpr std::string_view kQtOptionsHelp =
+    "\n"
+    "Qt's standard options are taken too, such as -platform NAME and -display DISPLAY.\n";
+#endif
 
 const TQtOption* FindQtOption(std::string_view arg, bool& withValue) {
   std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
@@ -60,12 +71,24 @@ TCommandLine Fail(TCommandLine command, std::string_view what, std::string_view 
   std::string& e = command.Error;
   e.append(what).append(" '").append(arg).append("'").append(after);
   e.append(" (try '").append(kProgram).append(" --help')");
+  // The application that shows the error box takes the program's name from it.
+  command.QtArgc = static_cast<int>(command.QtArgv.size());
+  command.QtArgv.push_back(nullptr);
   return command;
+}
+
+// Paths are UTF-8 on Windows and the file system's bytes elsewhere; a path made from
+// char8_t is read as UTF-8 on Windows and kept byte for byte elsewhere.
+fs::path PathOf(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+std::string TextOf(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 // A frame's file name, "1.jpg" to "8.jpg": its number; else 0.
 int FrameNumberOf(const fs::path& name) {
-  const std::string n = name.string();
+  const std::string n = TextOf(name);
   if (n.size() == 5 && n[0] >= '1' && n[0] <= '8' && n.substr(1) == ".jpg") return n[0] - '0';
   return 0;
 }
@@ -85,13 +108,21 @@ std::string Refusal(const std::string& path, const std::error_code& error) {
   return "Impossible d'ouvrir le dossier " + path;
 }
 
+// Why a path cannot be entered, in the same words on every system: the C library's for the
+// two that a user meets.
+std::string Reason(const std::error_code& error) {
+  if (error == std::errc::no_such_file_or_directory) return "No such file or directory";
+  if (error == std::errc::not_a_directory) return "Not a directory";
+  return error.message();
+}
+
 // Enters the folder named, or the folder of the JPEG file named, and tells where to start.
 std::optional<int> Enter(const std::string& path, std::ostream& err, TStart* start) {
   std::error_code error;
-  fs::path folder = path;
+  fs::path folder = PathOf(path);
   int frame = 1;
-  if (fs::is_regular_file(path, error)) {
-    const fs::path file(path);
+  if (fs::is_regular_file(folder, error)) {
+    const fs::path file = folder;
     const int number = FrameNumberOf(file.filename());
     if (number != 0 || BeginsAsJpeg(file)) {
       folder = file.parent_path();
@@ -101,11 +132,19 @@ std::optional<int> Enter(const std::string& path, std::ostream& err, TStart* sta
   error.clear();
   // A file named without its folder is in the working folder.
   if (!folder.empty()) fs::current_path(folder, error);
+  // Windows tells a missing folder, and a file that is no folder, with errors of its own.
+  if (error && error != std::errc::not_a_directory) {
+    std::error_code ignored;
+    const fs::file_type type = fs::status(folder, ignored).type();
+    if (type == fs::file_type::not_found) error = std::make_error_code(std::errc::no_such_file_or_directory);
+    else if (type != fs::file_type::directory && type != fs::file_type::none)
+      error = std::make_error_code(std::errc::not_a_directory);
+  }
   if (!error) {
     if (start != nullptr) start->Frame = frame;
     return std::nullopt;
   }
-  err << kProgram << ": " << path << ": " << error.message() << '\n';
+  err << kProgram << ": " << path << ": " << Reason(error) << '\n';
   if (start != nullptr) start->Refusal = Refusal(path, error);
   return 2;
 }
@@ -123,8 +162,7 @@ void PrintHelp(std::ostream& out) {
          "  -h, --help     show this help and exit\n"
          "      --version  show the version and exit\n"
          "      --         end of the options: what follows is FOLDER, even if it begins with '-'\n"
-         "\n"
-         "Qt's standard options are taken too, such as -platform NAME and -display DISPLAY.\n";
+      << kQtOptionsHelp;
   if (const std::string sample = SampleFolder(); !sample.empty()) {
     out << "The sample sequence is in " << sample << ".\n";
   }
@@ -201,12 +239,14 @@ std::optional<int> ChooseFolder(const TCommandLine& command, std::ostream& err, 
 
 std::string SampleFolder() {
   std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
+  const fs::path program = platform::ProgramFile();
+  if (!program.empty()) {
     const fs::path beside = (program.parent_path() / ZOOMING_SAMPLE_FROM_BINDIR).lexically_normal();
-    if (fs::is_directory(beside, error)) return beside.string();
+    if (fs::is_directory(beside, error)) return TextOf(beside);
   }
-  if (fs::is_directory(ZOOMING_SAMPLE_DIR, error)) return ZOOMING_SAMPLE_DIR;
+  // A build for Windows has no data folder of its own: what it installs is beside it.
+  const std::string installed = ZOOMING_SAMPLE_DIR;
+  if (!installed.empty() && fs::is_directory(PathOf(installed), error)) return installed;
   return {};
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <cwctype>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -222,7 +224,7 @@ class ControlAccessible : public IAccessible {
     return S_OK;
   }
 
- private:
+ protected:
   // The control while its window lives and is one of ours.
   TControl* Control() const {
     if (!IsWindow(FWindow)) return nullptr;
@@ -232,7 +234,7 @@ class ControlAccessible : public IAccessible {
 
   // The child windows on show, in the order they lie, without those that only decorate; none
   // when the children are parts of the control.
-  std::vector<HWND> Children() const {
+  virtual std::vector<HWND> Children() const {
     std::vector<HWND> shown;
     if (Control()->AccessibleFacts().ChildrenArePartsOfIt) return shown;
     for (HWND child = GetWindow(FWindow, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -263,22 +265,122 @@ class ControlAccessible : public IAccessible {
   }
 
   HWND FWindow;
+
+ private:
   std::atomic<ULONG> FReferences{1};
 };
+
+// The caption as shown: an access key's "&" left out, a doubled one shown once; and the key.
+std::pair<std::wstring, wchar_t> ShownCaption(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), length + 1)));
+  std::wstring shown;
+  wchar_t key = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != L'&' && key == 0) key = text[i];
+    }
+    shown.push_back(text[i]);
+  }
+  return {shown, key};
+}
+
+// The push button: named by its caption unless the control has an accessible name of its own,
+// pressed by its default action. Windows' own object for a button would not know that name.
+class ButtonAccessible : public ControlAccessible {
+ public:
+  using ControlAccessible::ControlAccessible;
+
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT id, BSTR* name) override {
+    if (name == nullptr) return E_POINTER;
+    *name = nullptr;
+    TControl* control = Control();
+    if (control == nullptr) return CO_E_OBJNOTCONNECTED;
+    if (!IsSelf(id)) return E_INVALIDARG;
+    if (!control->AccessibleName().empty()) {
+      *name = ToBstr(control->AccessibleName());
+    } else {
+      const std::wstring caption = ShownCaption(FWindow).first;
+      *name = SysAllocStringLen(caption.data(), static_cast<UINT>(caption.size()));
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT id, VARIANT* role) override {
+    const HRESULT result = ControlAccessible::get_accRole(id, role);
+    if (result == S_OK) role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+    return result;
+  }
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT id, VARIANT* state) override {
+    const HRESULT result = ControlAccessible::get_accState(id, state);
+    if (result != S_OK) return result;
+    state->lVal |= STATE_SYSTEM_FOCUSABLE;
+    if (GetFocus() == FWindow) state->lVal |= STATE_SYSTEM_FOCUSED;
+    if (SendMessageW(FWindow, BM_GETSTATE, 0, 0) & BST_PUSHED) state->lVal |= STATE_SYSTEM_PRESSED;
+    if (!IsWindowEnabled(FWindow)) state->lVal |= STATE_SYSTEM_UNAVAILABLE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT id, BSTR* shortcut) override {
+    if (shortcut == nullptr) return E_POINTER;
+    *shortcut = nullptr;
+    if (Control() == nullptr) return CO_E_OBJNOTCONNECTED;
+    if (!IsSelf(id)) return E_INVALIDARG;
+    const wchar_t key = ShownCaption(FWindow).second;
+    if (key == 0) return S_FALSE;
+    const std::wstring text = std::wstring(L"Alt+") + static_cast<wchar_t>(std::towupper(key));
+    *shortcut = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT id, BSTR* action) override {
+    if (action == nullptr) return E_POINTER;
+    *action = nullptr;
+    if (Control() == nullptr) return CO_E_OBJNOTCONNECTED;
+    if (!IsSelf(id)) return E_INVALIDARG;
+    *action = SysAllocString(L"Press");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT id) override {
+    if (Control() == nullptr) return CO_E_OBJNOTCONNECTED;
+    if (!IsSelf(id)) return E_INVALIDARG;
+    // Later, from the event loop: the press may close the window that the caller asks about.
+    PostMessageW(FWindow, BM_CLICK, 0, 0);
+    return S_OK;
+  }
+
+ protected:
+  std::vector<HWND> Children() const override { return {}; }
+};
+
+LRESULT Answer(ControlAccessible* object, WPARAM wParam) {
+  const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, object);
+  object->Release();
+  return result;
+}
+
+bool AsksForClient(LPARAM lParam) {
+  // lParam is a 32-bit object id, sign extended or not depending on the caller.
+  return static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT;
+}
 
 }  // namespace
 
 LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, bool& answered) {
   answered = false;
-  // lParam is a 32-bit object id, sign extended or not depending on the caller.
-  if (static_cast<LONG>(static_cast<DWORD>(lParam)) != OBJID_CLIENT) return 0;
+  if (!AsksForClient(lParam)) return 0;
   const Win32Peer* peer = Win32PeerOf(window);
   if (peer == nullptr || peer->Control() == nullptr) return 0;
-  auto* object = new ControlAccessible(window);
-  const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, object);
-  object->Release();
   answered = true;
-  return result;
+  return Answer(new ControlAccessible(window), wParam);
+}
+
+LRESULT AnswerButtonGetObject(HWND window, WPARAM wParam, LPARAM lParam, bool& answered) {
+  answered = false;
+  if (!AsksForClient(lParam)) return 0;
+  const Win32Peer* peer = Win32PeerOf(window);
+  if (peer == nullptr || peer->Control() == nullptr) return 0;
+  answered = true;
+  return Answer(new ButtonAccessible(window), wParam);
 }
 
 void NotifyAccessibleChange(HWND window, TAccessibleChange change) {

@@ -11,6 +11,9 @@ namespace platform {
 /// IAccessible of the control's facts. answered is false when the system's answer fits (another
 /// object, or no control).
 LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, bool& answered);
+/// The same for a push button's window: a push button named by its caption (or the control's
+/// accessible name), which its default action presses.
+LRESULT AnswerButtonGetObject(HWND window, WPARAM wParam, LPARAM lParam, bool& answered);
 /// Tells assistive technologies of a change in the facts of window's control.
 void NotifyAccessibleChange(HWND window, TAccessibleChange change);
 /// The window of control came on show: a notification is spoken then.

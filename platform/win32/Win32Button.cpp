@@ -1,7 +1,9 @@
 // The button over the standard BUTTON control: a click, Space, Enter while it has the focus,
 // and its access key (the dialog keys of the window: alone or with Alt) press it.
+#include <algorithm>
 #include <utility>
 
+#include "platform/win32/Win32Accessible.h"
 #include "platform/win32/Win32Control.h"
 
 #include <commctrl.h>
@@ -56,14 +58,22 @@ class Win32Button : public Win32Peer, public TButtonPeer {
     if (Handle() != nullptr) PostMessageW(GetAncestor(Handle(), GA_ROOT), WM_CLOSE, 0, 0);
   }
 
+  void WindowFontChanged(HFONT font) override {
+    if (!FOwnFont && Handle() != nullptr && font != nullptr) {
+      SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+  }
+
   void Command(WORD code) override {
     if (code == BN_CLICKED && Control() != nullptr && FPress) FPress();
   }
 
  protected:
-  LRESULT Message(UINT message, WPARAM, LPARAM, bool& handled) override {
+  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
     handled = false;
     switch (message) {
+      case WM_GETOBJECT:
+        return AnswerButtonGetObject(Handle(), wParam, lParam, handled);
       case WM_SETFOCUS:
         // The button with the focus is the one Enter presses: it shows as the default.
         SendMessageW(Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
@@ -83,9 +93,37 @@ class Win32Button : public Win32Peer, public TButtonPeer {
   bool FOwnFont = false;
 };
 
+// The close glyph as the desktop draws it on a window's title bar: Marlett's "r", the font that
+// Windows draws its caption buttons with; two crossed strokes where that font is missing.
+void DrawCloseGlyph(HDC dc, int size, COLORREF ink) {
+  HFONT marlett = CreateFontW(-size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, L"Marlett");
+  HGDIOBJ old = SelectObject(dc, marlett);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  if (marlett != nullptr && lstrcmpiW(face, L"Marlett") == 0) {
+    RECT r{0, 0, size, size};
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ink);
+    DrawTextW(dc, L"r", 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+  } else {
+    const int in = size / 4;
+    const int width = std::max(1, size / 8);
+    HPEN pen = CreatePen(PS_SOLID, width, ink);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, in, in, nullptr);
+    LineTo(dc, size - in, size - in);
+    MoveToEx(dc, size - in - 1, in, nullptr);
+    LineTo(dc, in - 1, size - in);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+  }
+  SelectObject(dc, old);
+  if (marlett != nullptr) DeleteObject(marlett);
+}
+
 void Win32Button::SetCloseGlyph() {
   if (Handle() == nullptr || FGlyphs != nullptr) return;
-  // The caption's close glyph, as the desktop draws it on a window's title bar.
   const int size = GetSystemMetrics(SM_CXSMICON);
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
@@ -96,13 +134,18 @@ void Win32Button::SetCloseGlyph() {
     if (dc != nullptr) DeleteDC(dc);
     return;
   }
+  // The glyph on a key colour that the image list's mask leaves out.
+  constexpr COLORREF key = RGB(0xFF, 0x00, 0xFF);
   HGDIOBJ old = SelectObject(dc, glyph);
-  RECT r{0, 0, size, size};
-  DrawFrameControl(dc, &r, DFC_CAPTION, DFCS_CAPTIONCLOSE | DFCS_FLAT);
+  RECT all{0, 0, size, size};
+  HBRUSH keyBrush = CreateSolidBrush(key);
+  FillRect(dc, &all, keyBrush);
+  DeleteObject(keyBrush);
+  DrawCloseGlyph(dc, size, GetSysColor(COLOR_BTNTEXT));
   SelectObject(dc, old);
   DeleteDC(dc);
   FGlyphs = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 1, 0);
-  if (FGlyphs != nullptr) ImageList_AddMasked(FGlyphs, glyph, GetSysColor(COLOR_BTNFACE));
+  if (FGlyphs != nullptr) ImageList_AddMasked(FGlyphs, glyph, key);
   DeleteObject(glyph);
   BUTTON_IMAGELIST list{};
   list.himl = FGlyphs;

@@ -6,13 +6,10 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "platform/win32/Win32Accessible.h"
-// windows.h's DrawText macro would rename the paint peer's method.
-#undef DrawText
 #include "platform/win32/Win32Paint.h"
 
 namespace platform {

@@ -35,6 +35,8 @@ class Win32Peer : public TControlPeer {
 
   /// A notification of a standard control (BN_CLICKED, ...), which its parent passes on.
   virtual void Command(WORD) {}
+  /// The font of the window the peer stands on is now font.
+  virtual void WindowFontChanged(HFONT) {}
 
  protected:
   /// Ties window to this peer; called once, as the window is created.
@@ -101,7 +103,7 @@ class Win32Control : public Win32Peer {
 /// The class name of the generic control's windows, registered on first use.
 const wchar_t* ControlClassName();
 
-/// UTF-8 to UTF-16 for the wide API.
+/// UTF-8 text as Windows' wide (UTF-16) text, for the wide API.
 std::wstring Widen(const std::string& text);
 
 /// An HFONT for font, made once for each font and kept for the program's life.

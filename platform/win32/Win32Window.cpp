@@ -60,15 +60,10 @@ TShiftState KeyShift() {
   return s;
 }
 
-// The forms' windows that are on show; the program ends when the last one closes.
+// The forms' windows on show: the program ends as the last one closes.
 std::vector<HWND>& Shown() {
   static std::vector<HWND> windows;
   return windows;
-}
-
-bool IsPushButton(HWND window) {
-  if (window == nullptr || Win32PeerOf(window) == nullptr) return false;
-  return (SendMessageW(window, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
 
 class Win32Window : public Win32Control, public TWindowPeer {
@@ -115,12 +110,11 @@ class Win32Window : public Win32Control, public TWindowPeer {
 
   void SetFont(const TFont& font) override {
     FFont = FontOf(font);
+    if (Handle() != nullptr) TellFont(Handle());
   }
 
   void Place(int left, int top, int width, int height) override {
     if (Handle() == nullptr) return;
-    FLeft = left;
-    FTop = top;
     FWidth = width;
     FHeight = height;
     if (width <= 0 || height <= 0) {
@@ -143,6 +137,7 @@ class Win32Window : public Win32Control, public TWindowPeer {
   }
 
   void Close() override {
+    if (Handle() == nullptr || !IsWindowVisible(Handle())) return;
     Hide();
     // As on the other desktops, the program ends once its last window has closed.
     if (Shown().empty()) PostQuitMessage(0);
@@ -160,13 +155,9 @@ class Win32Window : public Win32Control, public TWindowPeer {
       const std::weak_ptr<const void> alive = form->Alive();
       if (form->HandleKey(down, repeat, static_cast<Word>(m.wParam), KeyShift())) return true;
       if (alive.expired()) return true;
-      // Enter presses the button that has the focus, as the dialog keys would for a dialog.
-      HWND focus = GetFocus();
-      if (down && m.wParam == VK_RETURN && !(KeyShift() & (ssAlt | ssCtrl)) && IsPushButton(focus)) {
-        Win32PeerOf(focus)->Command(BN_CLICKED);
-        return true;
-      }
     }
+    // Tab, the access keys, Space and Enter on the button with the focus (which then shows as
+    // the default one), as in a dialog.
     return IsDialogMessageW(Handle(), &m) != FALSE;
   }
 
@@ -242,6 +233,14 @@ class Win32Window : public Win32Control, public TWindowPeer {
     shown.erase(std::remove(shown.begin(), shown.end(), Handle()), shown.end());
   }
 
+  // The standard controls that write in the window's font take the new one.
+  void TellFont(HWND window) {
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (Win32Peer* peer = Win32PeerOf(child)) peer->WindowFontChanged(FFont);
+      TellFont(child);
+    }
+  }
+
   static void ForwardColours(HWND window) {
     if (dynamic_cast<Win32Control*>(Win32PeerOf(window)) == nullptr) {
       SendMessageW(window, WM_SYSCOLORCHANGE, 0, 0);
@@ -299,8 +298,7 @@ class Win32Window : public Win32Control, public TWindowPeer {
   HFONT FFont = nullptr;
   std::vector<HICON> FIcons;
   HWND FFocus = nullptr;  // the control that had the focus when the window was left
-  int FLeft = 0;
-  int FTop = 0;
+  // The client area that Place fixed, which a new DPI keeps.
   int FWidth = 0;
   int FHeight = 0;
 };
