@@ -56,3 +56,14 @@ wine cmd /c exit
 
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+
+# The end-to-end test: zooming.exe as its user meets it, driven and read by a Linux program of
+# the Linux build (LINUX_BUILD, build/ unless set, which CI builds first; built here when it is
+# not), on a desktop of its own (Xvfb and openbox), in this pass's Wine prefix; then installed,
+# run from Program Files and uninstalled silently there.
+exe="$build/viewer/zooming.exe"
+installer=$(find "$build" -maxdepth 1 -name 'zooming-*-win64-setup.exe' | head -n1)
+[ -f "$exe" ] && [ -n "$installer" ] || { echo "test-windows: zooming.exe or its installer was not built" >&2; exit 1; }
+linux_build=$(realpath -m "${LINUX_BUILD:-$root/build}")
+BUILD_TARGETS=e2e_wine_test "$root/scripts/build.sh" "$linux_build" -DZOOMING_WERROR=ON
+"$linux_build/tests/e2e/e2e_wine_test" "--installer=$installer" "$exe"

@@ -166,16 +166,18 @@ std::string X11Desktop::FindViewer(QRect& client, QString& id) {
 }
 
 QRect X11Desktop::Geometry(const QString& id) {
-  const CommandResult geometry = Xdotool({"getwindowgeometry", "--shell", id});
-  if (!geometry.Finished || geometry.ExitCode != 0) return {};
-  const QString shell = QString::fromLatin1(geometry.Output);
+  // xwininfo's absolute place holds also for a window that a window manager has framed, where
+  // xdotool's is off by the frame.
+  const CommandResult info = RunTool("xwininfo", {"-id", id});
+  if (!info.Finished || info.ExitCode != 0) return {};
+  const QString text = QString::fromLatin1(info.Output);
   auto field = [&](const char* name) {
-    return QRegularExpression(QString("^%1=(\\d+)$").arg(name), QRegularExpression::MultilineOption)
-        .match(shell)
+    return QRegularExpression(QString("^\\s*%1:\\s*(-?\\d+)$").arg(name), QRegularExpression::MultilineOption)
+        .match(text)
         .captured(1)
         .toInt();
   };
-  return QRect(field("X"), field("Y"), field("WIDTH"), field("HEIGHT"));
+  return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
 }
 
 std::string X11Desktop::Focus(const QString& id) { return Xdo({"windowfocus", "--sync", id}); }

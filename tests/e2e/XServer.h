@@ -48,7 +48,7 @@ class X11Desktop : public Desktop {
   std::string ReleaseButton() override;
   std::unique_ptr<QProcess> HoldKey(const QString& key, milliseconds hold) override;
   std::string TapKeys(const QStringList& keys) override;
-  // Where the window of that id stands, its client area, as xdotool reads it.
+  // Where the window of that id stands, its client area, as xwininfo reads it.
   static QRect Geometry(const QString& id);
 };
 
