@@ -153,5 +153,11 @@ if(ZOOMING_BUILD_BENCH)
   add_subdirectory(bench/win32)
 endif()
 
+# The suites that drive the Windows backend with real input send it to whatever window is
+# active, as the peers' test does: they run alone.
+if(TEST slider_rules_win32_test AND TEST viewer_stepping_win32_test)
+  set_tests_properties(slider_rules_win32_test viewer_stepping_win32_test PROPERTIES RUN_SERIAL TRUE)
+endif()
+
 # The program, zooming.exe, and its packages.
 add_subdirectory(packaging/windows)

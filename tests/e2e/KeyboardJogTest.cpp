@@ -121,12 +121,14 @@ TEST_P(HeldKeyRepeats, ReachAWindowAsAsked) {
     int Presses = 0;
     int Releases = 0;           // releases of every kind
     int RepeatReleases = 0;     // those Qt flags as a repeat's
+    bool LastReleaseWasRepeat = false;
 
    protected:
     void keyPressEvent(QKeyEvent*) override { ++Presses; }
     void keyReleaseEvent(QKeyEvent* e) override {
       ++Releases;
-      if (e->isAutoRepeat()) ++RepeatReleases;
+      LastReleaseWasRepeat = e->isAutoRepeat();
+      if (LastReleaseWasRepeat) ++RepeatReleases;
     }
   } probe;
   probe.setGeometry(20, 600, 160, 100);
@@ -135,21 +137,20 @@ TEST_P(HeldKeyRepeats, ReachAWindowAsAsked) {
   ASSERT_NO_FATAL_FAILURE(Xdo({"windowfocus", "--sync", QString::number(probe.winId())}));
   ASSERT_NO_FATAL_FAILURE(KeyDown("Up"));
   Pause(1500ms);
-  const int presses = probe.Presses;
-  const int releases = probe.Releases;
-  const int repeatReleases = probe.RepeatReleases;
   ASSERT_NO_FATAL_FAILURE(KeyUp("Up"));
-  EXPECT_TRUE(WaitUntil([&] { return probe.Releases == releases + 1; }, 1s)) << "letting go sent no release";
+  // Counted once the key is up: a count read while it is held may fall between a repeat's
+  // release and its press, and repeats go on until the server has the key's release.
+  EXPECT_TRUE(WaitUntil([&] { return !probe.LastReleaseWasRepeat && probe.Releases > probe.RepeatReleases; }, 1s))
+      << "letting go sent no release";
   Pause(100ms);
-  EXPECT_GT(presses, 5) << "the server did not repeat the held key";
+  EXPECT_GT(probe.Presses, 5) << "the server did not repeat the held key";
   if (c.AsPresses) {
-    EXPECT_EQ(releases, 0) << "a held key's repeats came with releases";
+    EXPECT_EQ(probe.Releases, 1) << "a held key's repeats came with releases";
   } else {
-    EXPECT_EQ(releases, presses - 1) << "each repeat should come as a release and a press";
-    EXPECT_EQ(repeatReleases, releases) << "on an idle machine Qt flags every repeat's release";
+    EXPECT_EQ(probe.Releases, probe.Presses) << "each repeat should come as a release and a press";
+    EXPECT_EQ(probe.RepeatReleases, probe.Releases - 1) << "on an idle machine Qt flags every repeat's release";
   }
-  EXPECT_EQ(probe.Releases, releases + 1);
-  EXPECT_EQ(probe.RepeatReleases, repeatReleases) << "letting go read as a repeat";
+  EXPECT_FALSE(probe.LastReleaseWasRepeat) << "letting go read as a repeat";
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, HeldKeyRepeats,

@@ -17,6 +17,36 @@ fail() {
 }
 # Windows' text ends its lines with CR LF.
 nocr() { tr -d '\r'; }
+# The first window whose title matches the pattern, waited for up to 20 s. Each look is a
+# fresh search: a window that goes while a search reads it fails that search alone.
+find_window() {
+  local window
+  for _ in $(seq 200); do
+    window=$(xdotool search --name "$1" 2>/dev/null | head -n1) || true
+    [ -n "$window" ] && { echo "$window"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Presses key on window until process pid has ended, for up to 10 s: a window just mapped may
+# not take keys yet.
+press_until_ended() {
+  local window=$1 key=$2 pid=$3
+  for _ in $(seq 20); do
+    xdotool windowactivate --sync "$window" key "$key" 2>/dev/null || true
+    for _ in $(seq 5); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  done
+  return 1
+}
+# Waits until window is the active one and takes keys, for up to 10 s.
+wait_active() {
+  for _ in $(seq 100); do
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 # Seconds since start (date +%s.%N), to a tenth.
 elapsed() { awk -v s="$1" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }'; }
 
@@ -61,8 +91,8 @@ bad-arguments)
     [ "$shown" = "$box" ] || { kill "$pid"; fail "$args: the box says '$shown', not '$box'"; }
     kill -0 "$pid" 2>/dev/null || fail "$args: the program ended with its box open"
     # Enter on the box, as a user presses it.
-    window=$(xdotool search --sync --onlyvisible --name '^Zooming$' | head -n1)
-    xdotool windowactivate --sync "$window" key Return
+    window=$(find_window '^Zooming$') || fail "$args: no box window"
+    press_until_ended "$window" Return "$pid" || { kill "$pid"; fail "$args: Enter does not close the box"; }
     status=0
     wait "$pid" || status=$?
     [ "$status" -eq 2 ] || fail "$args: exit status $status, not 2"
@@ -81,8 +111,8 @@ choose)
   # Cancelled, it ends with status 0 and no window.
   wine "$exe" --choose &
   pid=$!
-  dialog=$(timeout 30 xdotool search --sync --name "^$caption\$" | head -n1) || fail "no folder chooser"
-  xdotool windowactivate --sync "$dialog" key Escape
+  dialog=$(find_window "^$caption\$") || fail "no folder chooser"
+  press_until_ended "$dialog" Escape "$pid" || { kill "$pid"; fail "the chooser stays after Escape"; }
   status=0
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "cancelled, the program ended with status $status"
@@ -91,13 +121,13 @@ choose)
   # alone, and the viewer opens on it.
   wine "$exe" --choose &
   pid=$!
-  dialog=$(timeout 30 xdotool search --sync --name "^$caption\$" | head -n1) || fail "no folder chooser"
-  xdotool windowactivate --sync "$dialog"
+  dialog=$(find_window "^$caption\$") || fail "no folder chooser"
+  wait_active "$dialog" || { kill "$pid"; fail "the chooser does not take the keyboard"; }
   xdotool type --delay 30 '..\sample'
   xdotool key Return
-  window=$(timeout 20 xdotool search --sync --name '^Zooming$' | head -n1) || { kill "$pid"; fail "no window after the choice"; }
+  window=$(find_window '^Zooming$') || { kill "$pid"; fail "no window after the choice"; }
   # Enter presses Fermer.
-  xdotool windowactivate --sync "$window" key Return
+  press_until_ended "$window" Return "$pid" || { kill "$pid"; fail "Enter does not close the viewer"; }
   status=0
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "the viewer ended with status $status"
