@@ -120,8 +120,6 @@ if(ZOOMING_BUILD_TESTS)
     ARGS --gtest_filter=-*LostGrab*window_deactivated:*LostGrab*button_came_up_unseen)
   zooming_add_windows_test(viewer_stepping_win32_test SOURCES tests/viewer/ViewerFixture.cpp
     tests/viewer/SteppingTest.cpp tests/support/ToolkitWin32.cpp LIBS viewer_form jpeg_fixtures)
-  # Their input goes to whatever window is active on the desktop: each runs alone.
-  set_tests_properties(slider_rules_win32_test viewer_stepping_win32_test PROPERTIES RUN_SERIAL TRUE)
   zooming_add_windows_test(hostile_bad_file_test NO_MAIN SOURCES tests/hostile/BadFileMatrixTest.cpp
     tests/support/FakeToolkitMain.cpp LIBS viewer_form fake_toolkit jpeg_fixtures)
   # The bad-file matrix on the Windows backend's own windows too, read as the view shows in them.
