@@ -24,6 +24,9 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_6
 cmake --build "$build" -j"$(nproc)"
 
 work=$(mktemp -d /tmp/zooming-wine.XXXXXX)
+# Wine turns the installer's Start-menu shortcut into a desktop menu entry of the user's; the
+# pass's own folders take it instead of the real home's menus.
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 xvfb_pid=
 wm_pid=
 export WINEPREFIX="$build/wine-prefix"
