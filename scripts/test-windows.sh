@@ -11,6 +11,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/xvfb.sh
 . "$root/scripts/xvfb.sh"
+# shellcheck source=scripts/wine.sh
+. "$root/scripts/wine.sh"
 build=$(realpath -m "${1:-$root/build-windows}")
 "$root/scripts/setup.sh" --windows "$build"
 
@@ -29,6 +31,7 @@ work=$(mktemp -d /tmp/zooming-wine.XXXXXX)
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 xvfb_pid=
 wm_pid=
+# Set before anything can stop: the cleanup stops this prefix's server, never another.
 export WINEPREFIX="$build/wine-prefix"
 cleanup() {
   wineserver -k 2>/dev/null || true
@@ -43,19 +46,7 @@ start_xvfb "$work"
 openbox >/dev/null 2>&1 &
 wm_pid=$!
 
-# A fresh 64-bit prefix (about 12 s), without the .NET and HTML engines that it would offer to
-# download. A missing DLL is named (err+module), not hidden behind exit status 53. The server
-# stays up from the first boot to the end (it is started persistent before the boot, as it
-# refuses to become so once running), and every helper process is up before the first test:
-# otherwise each test waits about 2.5 s on them. The boot's complaint that this 64-bit Wine has
-# no 32-bit rundll32 is kept in its log.
-if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi  # a server left by a run cut short
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-export WINEARCH=win64 WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver -p
-wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
-wine cmd /c exit
+start_wine "$WINEPREFIX" "$work"
 
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600

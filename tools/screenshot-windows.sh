@@ -20,6 +20,8 @@ exe=$(realpath -m "${1:-build-windows/viewer/zooming.exe}")
 build=${2:-build}
 # shellcheck source=scripts/xvfb.sh
 . "$root/scripts/xvfb.sh"
+# shellcheck source=scripts/wine.sh
+. "$root/scripts/wine.sh"
 grab=$(realpath -m "$build/tools/screenshot/grab_screen")
 frames=$build/frames
 for f in "$exe" "$grab"; do
@@ -36,7 +38,8 @@ work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
 viewer_pid=
-export WINEPREFIX=$work/wine-prefix WINEARCH=win64 WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml="
+# Set before anything can stop: the cleanup stops this prefix's server, never another.
+export WINEPREFIX=$work/wine-prefix
 cleanup() {
   [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null && wait "$viewer_pid" 2>/dev/null
   wineserver -k 2>/dev/null || true
@@ -53,10 +56,7 @@ wm_pid=$!
 export QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
-# A fresh prefix, its server kept up until the end (as scripts/test-windows.sh makes its own).
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
+start_wine "$WINEPREFIX" "$work"
 
 mkdir "$work/run"
 cp "$frames"/[1-8].jpg "$work/run/"
